@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/FixedText.h"
+
+#include <string>
+
+// Removes every space character (code 32) in place; other characters keep their order.
+void RemoveWhiteSpace(char* text);
+void RemoveWhiteSpace(std::string& text);
+
+// The program's settings, read from kalvenor.ini in the start folder and written back
+// into the home folder.
+class Options {
+public:
+    // Reads kalvenor.ini from `startFolder`, the folder the program was started in.
+    // Ends the process when the file cannot be opened.
+    explicit Options(std::string startFolder);
+
+    // Writes every setting to kalvenor.ini in `kvr_path`, in one step.
+    void Save();
+
+    FixedText<500> avi_path;
+    FixedText<500> dib_path;
+    FixedText<500> kvr_path;
+    char dScroll = 'H';
+    int rxngrpR = 0;
+    int rxngrpG = 0;
+    int rxngrpB = 0;
+    int detR = 0;
+    int detG = 0;
+    int detB = 0;
+    int detspeed = 0;
+    int interleave = 0;
+    bool showGroupAndName = true;
+    bool showReaction = true;
+    bool showMechanism = true;
+    bool showDetails = true;
+    int showRxnInColor = 1;
+    int aviPathFound = 0;
+    int dibPathFound = 0;
+    int kvrPathFound = 0;
+
+private:
+    void ReadLine(std::string line);
+    void DiscoverFolders(const std::string& iniPath, const std::string& iniBytes);
+    void ReportMissingFolder() const;
+    void CheckRanges();
+
+    std::string startFolder;
+};
