@@ -56,6 +56,7 @@ int strcvrt(char* text, char from, char to) {
 LList::LList(const Options& options, ReactionTable table) : options(options), table(table) {
     Load();
     bookmark = head;
+    ReadInKvr32Ext();
 }
 
 LList::~LList() {

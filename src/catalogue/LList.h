@@ -5,8 +5,10 @@
 #include "resources/ReactionTable.h"
 
 #include <array>
+#include <cstdint>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <string_view>
 
 class Options;
@@ -93,6 +95,71 @@ public:
     void Print() const;
     void PrintChosen() const;
 
+    // Selection. `chosen` is 0 or 1; each member says whether it asks for 1 or not 0.
+    bool AtLeastOneSelection() const;
+    int NumRxnsSelected() const;
+    void StoreSelection(std::string_view name, std::string_view group, int value);
+    int IsChosen(std::string_view name, std::string_view group) const;
+    void ChooseNode(std::string_view stem);
+    void DeSelectAll();
+    void ClearAllChosen();
+    void SaveSelections();
+    void RetrieveSelections();
+    // "stem;" (or "name;") of every chosen reaction in list order, for the caller to append.
+    std::string ReturnStringOfSelectedFilenames() const;
+    std::string ReturnStringOfSelectedRxnNames() const;
+    Node* DecideCurrent(int value);
+
+    // Navigation through the chosen reactions, wrapping at either end.
+    const char* GimmeNextSelectedRxn();
+    const char* GimmePrevSelectedRxn();
+    bool SetMenuRxn(unsigned int id);
+
+    // Jump menus.
+    void MenuIDReset();
+    void StoreMenuIds(unsigned int id, std::string_view stem);
+    void ResetAddedToMenu();
+    static constexpr int kMaxJumpGroups = 30;
+    using JumpGroupNames = std::array<FixedText<50>, kMaxJumpGroups>;
+    using JumpGroupCounts = std::array<int, kMaxJumpGroups>;
+    // `names` must be all empty on entry.
+    void GetGroupSelAndNumbers(JumpGroupNames& names, JumpGroupCounts& counts) const;
+    void GetNumberSelPerGroup(const char* group, int* count) const;
+    const char* GetGJumpRxns(std::string_view group, unsigned int id, int* isCurrent);
+
+    // Order. None of them changes the bookmark, the selection or a text.
+    void SortByReaction(bool ascending);
+    void SortByGroup(bool ascending);
+    void Randomize();
+
+    // The edits file kalv_ext.tpl in the home folder and the session edits of the
+    // modify dialog. The writers return false when the file could not be rewritten;
+    // it is then left as it was.
+    void ReadInKvr32Ext();
+    bool WriteChangesToKvr32Ext();
+    bool WriteOutExts(std::string_view name, std::string_view group, std::string_view newName,
+                      std::string_view newGroup, std::string_view newDetails);
+    const char* ExtGetFilename(std::string_view name, std::string_view group) const;
+    bool SameNameAndGroupDup(std::string_view stem, std::string_view name,
+                             std::string_view group) const;
+    void WipeAllExt();
+    // The stem, "dup" (outName and outGroup then hold the clashing committed texts), or null.
+    const char* WipeCurrentExt(std::string_view name, std::string_view group, std::string& outName,
+                               std::string& outGroup);
+    bool ExtSessionModifications(std::string_view stem, std::string_view group,
+                                 std::string_view name, std::string_view details) const;
+    bool ShouldSessionResetAllBeEnabled(std::string_view stem, std::string_view group,
+                                        std::string_view name, std::string_view details) const;
+    bool ShouldTemplateResetBeEnabled(std::string_view stem, std::string_view group,
+                                      std::string_view name, std::string_view details) const;
+    bool ShouldTemplateResetAllBeEnabled(std::string_view stem, std::string_view group,
+                                         std::string_view name, std::string_view details) const;
+    // The stem, or null (outName and outGroup then hold the clashing table texts, if any).
+    const char* ReLoadSingle(std::string_view name, std::string_view group, std::string& outName,
+                             std::string& outGroup);
+    void ReLoad();
+    bool EraseFileNameEntries(std::string_view stem);
+
     // The template texts of the reaction with this stem, or null.
     const TemplateEntry* FindTemplate(std::string_view stem) const;
 
@@ -111,8 +178,18 @@ private:
     void Append(Node* node);
     void Index(const Node& node);
     Node* FindByStem(std::string_view stem) const;
+    // The shuffle's generator: the same sequence in every run.
+    unsigned int Draw();
+
+    const char* SearchChosen(bool forward);
+    void BubbleSort(bool ascending, std::string (*key)(const Node&));
+    // Puts `node` between `before` and `after`, either of which may be null (an end).
+    void Link(Node* before, Node* node, Node* after);
+    // Lets the tests read the generator's sequence.
+    friend struct ShuffleGeneratorProbe;
 
     const Options& options;
     ReactionTable table;
     FixedText<1000> groupNames;
+    std::uint64_t randomState = 1;
 };

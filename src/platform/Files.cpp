@@ -51,6 +51,17 @@ std::vector<std::string> SplitLines(std::string_view bytes) {
     return lines;
 }
 
+std::vector<std::string> SplitLines(std::string_view bytes, std::size_t pieceLength) {
+    std::vector<std::string> pieces;
+    for (const std::string& line : SplitLines(bytes)) {
+        if (line.empty())
+            pieces.push_back(line);
+        for (std::size_t at = 0; at < line.size(); at += pieceLength)
+            pieces.push_back(line.substr(at, pieceLength));
+    }
+    return pieces;
+}
+
 std::optional<std::vector<std::string>> ReadLines(std::string_view path) {
     auto bytes = ReadFileBytes(path);
     if (!bytes)
@@ -72,7 +83,8 @@ bool WriteFileAtomically(std::string_view path, std::string_view bytes) {
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const auto size = static_cast<qint64>(bytes.size());
-    if (file.write(bytes.data(), size) != size) {
+    // commit() alone can miss a failed final write (a full disk) and still rename.
+    if (file.write(bytes.data(), size) != size || !file.flush()) {
         file.cancelWriting();
         return false;
     }

@@ -18,6 +18,10 @@ std::optional<std::string> ReadFileBytes(std::string_view path);
 // before it is dropped; a last line without a line end counts, an empty tail does not.
 std::vector<std::string> SplitLines(std::string_view bytes);
 
+// The same, for readers with a line buffer: a line longer than `pieceLength` is taken
+// as several lines of at most that length.
+std::vector<std::string> SplitLines(std::string_view bytes, std::size_t pieceLength);
+
 // The lines of a file, or nothing when it cannot be opened.
 std::optional<std::vector<std::string>> ReadLines(std::string_view path);
 

@@ -111,9 +111,8 @@ Options::Options(std::string startFolder) : startFolder(std::move(startFolder)) 
         EndProcess(kFatalExitStatus);
     }
     // The reader has always taken lines in pieces of at most 499 bytes.
-    for (const std::string& line : SplitLines(*bytes))
-        for (std::size_t at = 0; at < line.size(); at += kLineLimit)
-            ReadLine(line.substr(at, kLineLimit));
+    for (const std::string& line : SplitLines(*bytes, kLineLimit))
+        ReadLine(line);
 
     if (!aviPathFound && !dibPathFound && !kvrPathFound)
         DiscoverFolders(iniPath, *bytes);

@@ -31,6 +31,11 @@ TEST(FilesTest, SplitsLinesAtLineFeeds) {
     }
 }
 
+TEST(FilesTest, TakesLongLinesInPieces) {
+    EXPECT_EQ(SplitLines("abcdefg\r\n\nxyz", 3), (Lines{"abc", "def", "g", "", "xyz"}));
+    EXPECT_EQ(SplitLines("abc\n", 3), (Lines{"abc"}));
+}
+
 TEST(FilesTest, WritesLinesWithCarriageReturnAndLineFeed) {
     EXPECT_EQ(JoinLines({"a", "", "b"}), "a\r\n\r\nb\r\n");
 }

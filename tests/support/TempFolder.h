@@ -19,8 +19,10 @@ public:
     }
 
     void write(std::string_view name, std::string_view bytes) const {
+        // A new file rather than a truncated one: truncating forces a flush to disk.
+        QFile::remove(QString::fromStdString(file(name)));
         QFile out(QString::fromStdString(file(name)));
-        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (out.open(QIODevice::WriteOnly))
             out.write(bytes.data(), static_cast<qint64>(bytes.size()));
     }
 

@@ -1,0 +1,210 @@
+#include "configs/ConfigFile.h"
+
+#include "catalogue/LList.h"
+#include "platform/Files.h"
+#include "platform/FixedText.h"
+#include "platform/MessageBox.h"
+#include "platform/TextCodec.h"
+#include "platform/TextCompare.h"
+#include "settings/Options.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+// A reader takes at most this many characters as one line; the rest of a longer line
+// is read as the following line.
+constexpr std::size_t kReadLineLength = 4998;
+// A table line is a buffer of 5000 bytes.
+constexpr std::size_t kTableLineLength = 4999;
+// The gathered reaction text of a load stays below this length.
+constexpr std::size_t kGatheredLength = 5000;
+
+std::string ConfigPath(const Options& options) {
+    return JoinPath(options.kvr_path.view(), "USER.CFG");
+}
+
+std::optional<std::vector<std::string>> ReadConfigLines(const Options& options) {
+    const auto bytes = ReadFileBytes(ConfigPath(options));
+    if (!bytes)
+        return std::nullopt;
+    return SplitLines(*bytes, kReadLineLength);
+}
+
+void NoticeUnreadLines() {
+    ShowMessageBox(nullptr,
+                   "Max number of lines allowed in config file is 20.  Following lines were not "
+                   "read.",
+                   "Notice", MsgIcon::Information);
+}
+
+bool IsNameLine(std::string_view line) {
+    return !line.empty() && line.front() == ':';
+}
+
+bool IsNameLineOf(std::string_view line, std::string_view name) {
+    return IsNameLine(line) && SameText(line.substr(1), name);
+}
+
+// Index of the first line naming `name`, or `count` when there is none.
+template <typename Lines> std::size_t FindNameLine(const Lines& lines, std::string_view name) {
+    std::size_t at = 0;
+    while (at < lines.size() && !IsNameLineOf(lines[at], name))
+        ++at;
+    return at;
+}
+
+// The table holds its lines from 0 on without gaps, so the first free line is the count.
+int HeldLines(const ConfigTable& table) {
+    int held = 0;
+    while (held < kConfigLines && !table[held].empty())
+        ++held;
+    return held;
+}
+
+} // namespace
+
+void Initialize(ConfigTable& table) {
+    table.fill(std::string());
+}
+
+bool WriteOut(const Options& options, const ConfigTable& table) {
+    std::vector<std::string> lines;
+    for (const std::string& line : table)
+        if (!line.empty())
+            lines.push_back(line);
+    if (WriteFileAtomically(ConfigPath(options), JoinLines(lines)))
+        return true;
+    ShowMessageBox(nullptr, "Error writing to file", "Oops!", MsgIcon::Warning);
+    return false;
+}
+
+void ReadConfigTable(const Options& options, ConfigTable& table) {
+    Initialize(table);
+    const auto lines = ReadConfigLines(options);
+    if (!lines)
+        return;
+    int held = 0;
+    std::size_t next = 0;
+    // An empty line does not advance, so the next line overwrites it.
+    for (; next < lines->size() && held < kConfigLines; ++next) {
+        table[held] = (*lines)[next];
+        if (!table[held].empty())
+            ++held;
+    }
+    if (held == kConfigLines && next < lines->size())
+        NoticeUnreadLines();
+}
+
+std::vector<std::string> LoadUpCombo(const Options& options, int limit) {
+    std::vector<std::string> names;
+    const auto lines = ReadConfigLines(options);
+    if (!lines)
+        return names;
+    // Here blank lines count towards the 20.
+    for (std::size_t i = 0; i < lines->size() && i < kConfigLines; ++i) {
+        const std::string_view line = (*lines)[i];
+        // Measured in characters as shown, the way the dialogs' name field counts them.
+        if (IsNameLine(line) && DecodeText(line.substr(1)).size() < limit)
+            names.emplace_back(line.substr(1));
+    }
+    if (lines->size() > kConfigLines)
+        NoticeUnreadLines();
+    return names;
+}
+
+SaveOutcome SaveConfig(const Options& options, const LList& ls, std::string_view name,
+                       QObject* owner) {
+    ConfigTable table;
+    ReadConfigTable(options, table);
+    const int held = HeldLines(table);
+    const int found = static_cast<int>(FindNameLine(table, name));
+    const bool hasReactionLine = found + 1 < held && !IsNameLine(table[found + 1]);
+
+    // A new configuration needs two free lines; a name line without its reaction line
+    // (a file not written by this program) gets one inserted right after it, so that no
+    // second line of the same name is added and no other configuration is touched.
+    if (!hasReactionLine) {
+        const int needed = found < kConfigLines ? 1 : 2;
+        if (held + needed > kConfigLines) {
+            ShowMessageBox(owner, "Too many entries in user.cfg.  Configuration not saved",
+                           "Notice", MsgIcon::Information);
+            return SaveOutcome::TableFull;
+        }
+    }
+
+    // A catalogue holds at most 75 stems of 8 characters, so this always fits a line.
+    std::string stems = ls.ReturnStringOfSelectedFilenames();
+    if (stems.empty()) {
+        ShowMessageBox(owner, "Nothing to save, as no reactions are currently selected",
+                       "Attention", MsgIcon::Warning);
+        return SaveOutcome::NothingSelected;
+    }
+
+    if (hasReactionLine) {
+        table[found + 1] = std::move(stems);
+    } else if (found < kConfigLines) {
+        std::move_backward(table.begin() + found + 1, table.begin() + held,
+                           table.begin() + held + 1);
+        table[found + 1] = std::move(stems);
+    } else {
+        const std::string nameLine = ":" + std::string(name);
+        table[held] = nameLine.substr(0, CutLength(nameLine, kTableLineLength));
+        table[held + 1] = std::move(stems);
+    }
+    return WriteOut(options, table) ? SaveOutcome::Saved : SaveOutcome::WriteFailed;
+}
+
+void DeleteConfig(const Options& options, std::string_view name, QObject* owner) {
+    ConfigTable table;
+    ReadConfigTable(options, table);
+    const std::size_t found = FindNameLine(table, name);
+    if (found < table.size()) {
+        table[found].clear();
+        if (found + 1 == table.size() || IsNameLine(table[found + 1]))
+            ShowMessageBox(owner, "USER.CFG is corrupt.  Cannot read in configuration.", "Error",
+                           MsgIcon::Warning);
+        else
+            table[found + 1].clear();
+    }
+    // Also when the name is not there: the file is rewritten without its blank lines.
+    WriteOut(options, table);
+}
+
+std::vector<std::string> ListConfigNames(const Options& options) {
+    std::vector<std::string> names;
+    for (const std::string& line : ReadConfigLines(options).value_or(std::vector<std::string>()))
+        if (IsNameLine(line))
+            names.push_back(line.substr(1));
+    return names;
+}
+
+bool LoadConfig(const Options& options, LList& ls, std::string_view name) {
+    const auto lines = ReadConfigLines(options);
+    if (!lines)
+        return false;
+    std::string gathered;
+    for (std::size_t i = FindNameLine(*lines, name) + 1; i < lines->size(); ++i) {
+        const std::string& line = (*lines)[i];
+        if (IsNameLine(line))
+            break;
+        // A line that would make the text too long is passed over; a shorter one may fit.
+        if (gathered.size() + line.size() < kGatheredLength)
+            gathered += line;
+    }
+    // Also for a name that is gone or whose name line is the last line: deselecting
+    // everything then would leave the student without any reaction.
+    if (gathered.empty()) {
+        ShowMessageBox(nullptr, "Nothing selected in configuration", "Error", MsgIcon::None);
+        return false;
+    }
+    ls.DeSelectAll();
+    for (std::size_t start = 0; start < gathered.size();) {
+        const std::size_t end = std::min(gathered.find(';', start), gathered.size());
+        if (end > start)
+            ls.ChooseNode(std::string_view(gathered).substr(start, end - start));
+        start = end + 1;
+    }
+    return true;
+}
