@@ -1,0 +1,170 @@
+#include "platform/gui/DialogTemplate.h"
+
+#include "platform/TextCodec.h"
+#include "platform/gui/Fonts.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSlider>
+
+#include <cassert>
+
+namespace {
+
+// Base units of the 8-point dialog font: its average character width and its height.
+constexpr int kBaseUnitX = 6;
+constexpr int kBaseUnitY = 13;
+constexpr int kNormalWeight = 400;
+
+// a * b / c rounded to the nearest integer, halves away from zero.
+int MulDiv(int a, int b, int c) {
+    const long long product = static_cast<long long>(a) * b;
+    const long long half = c / 2;
+    return static_cast<int>(product >= 0 ? (product + half) / c : (product - half) / c);
+}
+
+// What a screen reader reads: the text without its mnemonic markers.
+QString AccessibleText(const QString& text) {
+    QString plain;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size())
+            ++i;
+        plain += text[i];
+    }
+    return plain;
+}
+
+Qt::Orientation OrientationOf(const ControlTemplate& control) {
+    return control.w > control.h ? Qt::Horizontal : Qt::Vertical;
+}
+
+QWidget* MakeControl(const ControlTemplate& control, const QString& text, QDialog& dialog) {
+    switch (control.kind) {
+    case ControlKind::PushButton:
+        return new QPushButton(text, &dialog);
+    case ControlKind::DefPushButton: {
+        auto* button = new QPushButton(text, &dialog);
+        button->setDefault(true);
+        return button;
+    }
+    case ControlKind::Edit:
+        return new QLineEdit(text, &dialog);
+    case ControlKind::MultiLineEdit:
+        return new QPlainTextEdit(text, &dialog);
+    case ControlKind::ListBox:
+        return new QListWidget(&dialog);
+    case ControlKind::DropDownList:
+    case ControlKind::DropDown: {
+        auto* combo = new QComboBox(&dialog);
+        combo->setEditable(control.kind == ControlKind::DropDown);
+        return combo;
+    }
+    case ControlKind::CheckBox:
+        return new QCheckBox(text, &dialog);
+    case ControlKind::AutoRadioButton:
+        return new QRadioButton(text, &dialog);
+    case ControlKind::GroupBox:
+        return new QGroupBox(text, &dialog);
+    case ControlKind::LeftText:
+    case ControlKind::CenterText: {
+        auto* label = new QLabel(text, &dialog);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setAlignment(
+            (control.kind == ControlKind::CenterText ? Qt::AlignHCenter : Qt::AlignLeft) |
+            Qt::AlignTop);
+        return label;
+    }
+    case ControlKind::EtchedFrame: {
+        auto* frame = new QFrame(&dialog);
+        frame->setFrameStyle(QFrame::Box |
+                             ((control.style & kSunken) ? QFrame::Sunken : QFrame::Raised));
+        return frame;
+    }
+    case ControlKind::Slider:
+        return new QSlider(OrientationOf(control), &dialog);
+    case ControlKind::ScrollBar:
+        return new QScrollBar(OrientationOf(control), &dialog);
+    case ControlKind::Custom:
+        break;
+    }
+    return new QWidget(&dialog);
+}
+
+void PlaceControl(QWidget* widget, const ControlTemplate& control) {
+    QRect rect = DluToPixels(control.x, control.y, control.w, control.h);
+    // A combo box's template height includes its drop-down list; the closed box keeps
+    // its natural height.
+    if (control.kind == ControlKind::DropDownList || control.kind == ControlKind::DropDown)
+        rect.setHeight(widget->sizeHint().height());
+    widget->setGeometry(rect);
+}
+
+} // namespace
+
+int DluToPixelsX(int units) {
+    return MulDiv(units, kBaseUnitX, 4);
+}
+
+int DluToPixelsY(int units) {
+    return MulDiv(units, kBaseUnitY, 8);
+}
+
+QRect DluToPixels(int x, int y, int w, int h) {
+    return QRect(DluToPixelsX(x), DluToPixelsY(y), DluToPixelsX(w), DluToPixelsY(h));
+}
+
+QString ControlName(int id) {
+    return QStringLiteral("control%1").arg(id);
+}
+
+void BuildDialog(QDialog& dialog, const DialogTemplate& dialogTemplate) {
+    assert(dialogTemplate.fontPoints == 8);
+    dialog.setWindowTitle(DecodeText(dialogTemplate.caption));
+    dialog.setFont(MakeFont(dialogTemplate.fontName, kBaseUnitY, kBaseUnitX, kNormalWeight));
+    dialog.setFixedSize(DluToPixelsX(dialogTemplate.w), DluToPixelsY(dialogTemplate.h));
+
+    QButtonGroup* radioGroup = nullptr;
+    for (const ControlTemplate& control : dialogTemplate.controls) {
+        const QString text = control.text ? DecodeText(control.text) : QString();
+        QWidget* widget = MakeControl(control, text, dialog);
+        widget->setObjectName(ControlName(control.id));
+        widget->setProperty("controlId", control.id);
+        if (!text.isEmpty())
+            widget->setAccessibleName(AccessibleText(text));
+        PlaceControl(widget, control);
+
+        if (control.kind != ControlKind::AutoRadioButton) {
+            radioGroup = nullptr;
+            continue;
+        }
+        if (!radioGroup)
+            radioGroup = new QButtonGroup(&dialog);
+        radioGroup->addButton(static_cast<QRadioButton*>(widget));
+    }
+}
+
+bool ReplaceControl(QWidget* dialog, int id, QWidget* replacement) {
+    QWidget* placeholder = FindControl<QWidget>(dialog, id);
+    if (!placeholder)
+        return false;
+    replacement->setParent(dialog);
+    replacement->setGeometry(placeholder->geometry());
+    replacement->setObjectName(placeholder->objectName());
+    replacement->setProperty("controlId", id);
+    replacement->setVisible(placeholder->isVisibleTo(dialog));
+    replacement->stackUnder(placeholder);
+    QWidget::setTabOrder(placeholder, replacement);
+    delete placeholder;
+    return true;
+}

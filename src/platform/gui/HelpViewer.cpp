@@ -1,0 +1,47 @@
+#include "platform/gui/HelpViewer.h"
+
+#include "platform/Files.h"
+#include "platform/MessageBox.h"
+#include "platform/TextCodec.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QScrollBar>
+#include <QTextBrowser>
+
+namespace {
+
+constexpr int kTopTopic = 1;
+
+} // namespace
+
+HelpViewer::HelpViewer() = default;
+
+HelpViewer::~HelpViewer() = default;
+
+void HelpViewer::Open(const std::string& path, int topic, QWidget* owner) {
+    const auto bytes = ReadFileBytes(path);
+    if (!bytes) {
+        ShowMessageBox(owner, "Cannot open the help file " + path, "Help", MsgIcon::Warning);
+        return;
+    }
+    if (!window) {
+        window = std::make_unique<QTextBrowser>();
+        window->setWindowTitle(QStringLiteral("Kalvenor 32 Help"));
+        window->resize(640, 480);
+    }
+    // Pictures and other pages named in the file are found beside it.
+    window->setSearchPaths(
+        {QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).absolutePath()});
+    window->setHtml(DecodeText(*bytes));
+    window->show();
+    window->raise();
+    window->activateWindow();
+    window->verticalScrollBar()->setValue(0);
+    if (topic != kTopTopic)
+        window->scrollToAnchor(QStringLiteral("topic%1").arg(topic));
+}
+
+void HelpViewer::Close() {
+    window.reset();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+class QTextBrowser;
+class QWidget;
+
+// Shows the program's HTML help file in a window of its own.
+class HelpViewer final {
+public:
+    HelpViewer();
+    ~HelpViewer();
+    HelpViewer(const HelpViewer&) = delete;
+    HelpViewer& operator=(const HelpViewer&) = delete;
+
+    // Opens `path` scrolled to the topic's anchor ("topic<n>"; topic 1 is the top of the
+    // file). A file that cannot be read is reported by the viewer in a box owned by
+    // `owner`, and nothing more happens.
+    void Open(const std::string& path, int topic, QWidget* owner);
+
+    // Closes the help window, if one is open.
+    void Close();
+
+private:
+    std::unique_ptr<QTextBrowser> window;
+};

@@ -1,0 +1,477 @@
+#include "platform/gui/DialogTemplate.h"
+#include "platform/MessageBox.h"
+#include "platform/gui/Dib.h"
+#include "platform/gui/HelpViewer.h"
+#include "platform/gui/QtMessageBox.h"
+#include "resources/DialogTemplates.h"
+#include "shell/BaseDialog.h"
+#include "support/MessageRecorder.h"
+#include "support/TempFolder.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTextBrowser>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---- Dialog units and templates ----
+
+TEST(DialogUnitsTest, RoundToTheNearestPixelWithHalvesAwayFromZero) {
+    struct Case {
+        int units, x, y;
+    };
+    // 1.5 px and 1.625 px per unit.
+    const Case cases[] = {{0, 0, 0},       {1, 2, 2},       {2, 3, 3},       {3, 5, 5},   {4, 6, 7},
+                          {230, 345, 374}, {231, 347, 375}, {132, 198, 215}, {-3, -5, -5}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(DluToPixelsX(c.units), c.x) << c.units;
+        EXPECT_EQ(DluToPixelsY(c.units), c.y) << c.units;
+    }
+    // Position and size each on its own.
+    EXPECT_EQ(DluToPixels(1, 1, 1, 1), QRect(2, 2, 2, 2));
+}
+
+TEST(DialogTemplatesTest, EveryTemplateBuildsWithUniqueIdsInsideTheDialog) {
+    std::set<int> dialogIds;
+    for (const DialogTemplate* t : AllDialogTemplates()) {
+        SCOPED_TRACE(t->caption);
+        EXPECT_TRUE(dialogIds.insert(t->id).second) << "dialog id " << t->id;
+        EXPECT_EQ(t->fontPoints, 8);
+        QDialog dialog;
+        BuildDialog(dialog, *t);
+        EXPECT_EQ(dialog.windowTitle().toStdString(), t->caption);
+        EXPECT_EQ(dialog.size(), QSize(DluToPixelsX(t->w), DluToPixelsY(t->h)));
+        EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
+
+        std::set<int> ids;
+        for (const ControlTemplate& c : t->controls) {
+            SCOPED_TRACE(c.id);
+            EXPECT_TRUE(QRect(0, 0, t->w, t->h).contains(QRect(c.x, c.y, c.w, c.h)));
+            if (c.id == kNoControlId)
+                continue;
+            EXPECT_TRUE(ids.insert(c.id).second) << "control id " << c.id;
+            const QWidget* widget = FindControl<QWidget>(&dialog, c.id);
+            ASSERT_NE(widget, nullptr);
+            EXPECT_EQ(widget->property("controlId").toInt(), c.id);
+            EXPECT_TRUE(dialog.rect().contains(widget->geometry()));
+            if (c.text && *c.text) {
+                EXPECT_EQ(widget->accessibleName().toStdString(),
+                          QString::fromUtf8(c.text).remove(u'&').toStdString());
+            }
+        }
+    }
+}
+
+TEST(DialogTemplatesTest, AboutBoxHasItsSunkenFrame) {
+    QDialog dialog;
+    BuildDialog(dialog, kAboutDialogTemplate);
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "About Kalvenor 32");
+    EXPECT_EQ(dialog.size(), QSize(347, 215));
+    EXPECT_EQ(FindControl<QPushButton>(&dialog, 657), nullptr);
+    const QFrame* frame = FindControl<QFrame>(&dialog, 657);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->objectName().toStdString(), "control657");
+    EXPECT_EQ(frame->geometry(), QRect(0, 3, 345, 211));
+    EXPECT_EQ(frame->frameShape(), QFrame::Box);
+    EXPECT_EQ(frame->frameShadow(), QFrame::Sunken);
+    EXPECT_EQ(frame->accessibleName().toStdString(), "AboutFrame");
+    EXPECT_EQ(dialog.findChildren<QWidget*>().size(), 1);
+}
+
+constexpr ControlTemplate kEveryKind[] = {
+    {1, ControlKind::DefPushButton, "&OK", 150, 5, 40, 14, kNoStyle},
+    {2, ControlKind::PushButton, "Cancel", 150, 21, 40, 14, kNoStyle},
+    {101, ControlKind::Edit, nullptr, 5, 5, 60, 12, kNoStyle},
+    {102, ControlKind::MultiLineEdit, nullptr, 5, 20, 60, 24, kNoStyle},
+    {103, ControlKind::ListBox, nullptr, 70, 5, 60, 40, kNoStyle},
+    {104, ControlKind::DropDownList, nullptr, 5, 50, 60, 80, kNoStyle},
+    {105, ControlKind::DropDown, nullptr, 70, 50, 60, 80, kNoStyle},
+    {106, ControlKind::CheckBox, "Check", 5, 66, 50, 10, kNoStyle},
+    {107, ControlKind::GroupBox, "First", 5, 80, 90, 24, kNoStyle},
+    {108, ControlKind::AutoRadioButton, "A", 10, 90, 30, 10, kNoStyle},
+    {109, ControlKind::AutoRadioButton, "B", 50, 90, 30, 10, kNoStyle},
+    {110, ControlKind::GroupBox, "Second", 100, 80, 90, 24, kNoStyle},
+    {111, ControlKind::AutoRadioButton, "C", 105, 90, 30, 10, kNoStyle},
+    {112, ControlKind::AutoRadioButton, "D", 145, 90, 30, 10, kNoStyle},
+    {kNoControlId, ControlKind::LeftText, "Left", 5, 110, 40, 9, kNoStyle},
+    {kNoControlId, ControlKind::CenterText, "Centre", 50, 110, 40, 9, kNoStyle},
+    {113, ControlKind::CenterText, nullptr, 95, 110, 40, 9, kNoStyle},
+    {114, ControlKind::EtchedFrame, nullptr, 5, 122, 20, 13, kNoStyle},
+    {115, ControlKind::Slider, nullptr, 30, 122, 79, 18, kNoStyle},
+    {116, ControlKind::ScrollBar, nullptr, 180, 5, 8, 60, kNoStyle},
+    {117, ControlKind::Custom, nullptr, 115, 122, 60, 20, kNoStyle},
+};
+constexpr DialogTemplate kEveryKindDialog{
+    .id = 99,
+    .caption = "Every kind",
+    .fontName = "MS Sans Serif",
+    .fontPoints = 8,
+    .w = 200,
+    .h = 150,
+    .controls = kEveryKind,
+};
+
+class BuiltDialogTest : public ::testing::Test {
+protected:
+    BuiltDialogTest() { BuildDialog(dialog, kEveryKindDialog); }
+    QDialog dialog;
+};
+
+TEST_F(BuiltDialogTest, EachKindBecomesItsWidget) {
+    EXPECT_TRUE(FindControl<QPushButton>(&dialog, 1)->isDefault());
+    EXPECT_EQ(FindControl<QPushButton>(&dialog, 1)->accessibleName().toStdString(), "OK");
+    EXPECT_FALSE(FindControl<QPushButton>(&dialog, 2)->isDefault());
+    EXPECT_NE(FindControl<QLineEdit>(&dialog, 101), nullptr);
+    EXPECT_NE(FindControl<QPlainTextEdit>(&dialog, 102), nullptr);
+    EXPECT_NE(FindControl<QListWidget>(&dialog, 103), nullptr);
+    EXPECT_FALSE(FindControl<QComboBox>(&dialog, 104)->isEditable());
+    EXPECT_TRUE(FindControl<QComboBox>(&dialog, 105)->isEditable());
+    EXPECT_NE(FindControl<QCheckBox>(&dialog, 106), nullptr);
+    EXPECT_EQ(FindControl<QGroupBox>(&dialog, 107)->title().toStdString(), "First");
+    EXPECT_TRUE(FindControl<QLabel>(&dialog, 113)->alignment() & Qt::AlignHCenter);
+    EXPECT_EQ(FindControl<QFrame>(&dialog, 114)->frameShadow(), QFrame::Raised);
+    EXPECT_EQ(FindControl<QSlider>(&dialog, 115)->orientation(), Qt::Horizontal);
+    EXPECT_EQ(FindControl<QScrollBar>(&dialog, 116)->orientation(), Qt::Vertical);
+    // A combo box keeps its closed height; its template height is the drop-down's.
+    const QComboBox* combo = FindControl<QComboBox>(&dialog, 104);
+    EXPECT_EQ(combo->geometry().topLeft(), QPoint(8, 81));
+    EXPECT_LT(combo->height(), DluToPixelsY(80));
+    // A control of another type is not found under the id.
+    EXPECT_EQ(FindControl<QLineEdit>(&dialog, 1), nullptr);
+    EXPECT_EQ(FindControl<QWidget>(&dialog, 999), nullptr);
+}
+
+TEST_F(BuiltDialogTest, ConsecutiveRadioButtonsFormOneGroup) {
+    auto* a = FindControl<QRadioButton>(&dialog, 108);
+    auto* b = FindControl<QRadioButton>(&dialog, 109);
+    auto* c = FindControl<QRadioButton>(&dialog, 111);
+    auto* d = FindControl<QRadioButton>(&dialog, 112);
+    a->click();
+    c->click();
+    EXPECT_TRUE(a->isChecked());
+    EXPECT_TRUE(c->isChecked());
+    b->click();
+    EXPECT_FALSE(a->isChecked());
+    EXPECT_TRUE(c->isChecked());
+    d->click();
+    EXPECT_FALSE(c->isChecked());
+    EXPECT_TRUE(b->isChecked());
+}
+
+TEST_F(BuiltDialogTest, ReplaceControlTakesThePlaceholdersPlace) {
+    const QRect place = FindControl<QWidget>(&dialog, 117)->geometry();
+    auto* own = new QLabel;
+    ASSERT_TRUE(ReplaceControl(&dialog, 117, own));
+    EXPECT_EQ(FindControl<QLabel>(&dialog, 117), own);
+    EXPECT_EQ(own->parentWidget(), &dialog);
+    EXPECT_EQ(own->geometry(), place);
+    EXPECT_EQ(dialog.findChildren<QWidget*>(ControlName(117)).size(), 1);
+    dialog.show();
+    EXPECT_TRUE(own->isVisible());
+
+    QLabel other;
+    EXPECT_FALSE(ReplaceControl(&dialog, 999, &other));
+    EXPECT_EQ(other.parentWidget(), nullptr);
+}
+
+// ---- BaseDialog ----
+
+// The offscreen platform gives every window a 2-pixel frame: the about template's
+// 347 x 215 client area is 351 x 219 outside, an odd width.
+class CenteringTest : public ::testing::Test {
+protected:
+    QWidget main;
+
+    void PlaceMain(const QRect& outer) {
+        main.show();
+        const QSize frame = main.frameGeometry().size() - main.size();
+        main.resize(outer.size() - frame);
+        main.move(outer.topLeft());
+        ASSERT_EQ(main.frameGeometry(), outer);
+    }
+};
+
+TEST_F(CenteringTest, HalvesEachSizeBeforeTheSumsAndLeavesTheScreenIfNeeded) {
+    struct Case {
+        QRect mainOuter;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {QRect(0, 0, 640, 585), {145, 183}},
+        {QRect(101, 57, 641, 480), {246, 188}},
+        // Partly off the screen, and so is the dialog; left + (W - w) / 2 would be -356.
+        {QRect(-500, -400, 640, 585), {-355, -217}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mainOuter.x());
+        PlaceMain(c.mainOuter);
+        BaseDialog dialog(&main, kAboutDialogTemplate);
+        dialog.show();
+        ASSERT_EQ(dialog.frameGeometry().size(), QSize(351, 219));
+        EXPECT_EQ(dialog.frameGeometry().topLeft(), c.expected);
+        EXPECT_TRUE(dialog.isModal());
+    }
+}
+
+TEST_F(CenteringTest, ADialogOpenedFromADialogCentresOnTheMainWindow) {
+    PlaceMain(QRect(40, 30, 640, 480));
+    BaseDialog first(&main, kAboutDialogTemplate);
+    first.show();
+    first.move(0, 0);
+    BaseDialog second(&first, kAboutDialogTemplate);
+    second.show();
+    EXPECT_EQ(second.frameGeometry().topLeft(), QPoint(185, 161));
+}
+
+TEST_F(CenteringTest, SetUpOnceOnTheFirstShow) {
+    PlaceMain(QRect(0, 0, 640, 585));
+    BaseDialog dialog(&main, kAboutDialogTemplate);
+    dialog.show();
+    dialog.hide();
+    dialog.move(7, 9);
+    dialog.show();
+    EXPECT_EQ(dialog.frameGeometry().topLeft(), QPoint(7, 9));
+}
+
+// ---- Device-independent bitmaps ----
+
+std::string Le(std::uint32_t value, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i)
+        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+    return out;
+}
+
+// A bitmap file: file header, information header, palette (blue, green, red, 0) and the
+// pixel bytes as given. A negative height stores the rows top-down.
+std::string Bmp(int bits, int compression, int width, int height, const std::vector<QRgb>& palette,
+                const std::string& pixels) {
+    const std::uint32_t offset = 14 + 40 + 4 * static_cast<std::uint32_t>(palette.size());
+    std::string out =
+        "BM" + Le(offset + static_cast<std::uint32_t>(pixels.size()), 4) + Le(0, 4) + Le(offset, 4);
+    out += Le(40, 4) + Le(static_cast<std::uint32_t>(width), 4) +
+           Le(static_cast<std::uint32_t>(height), 4) + Le(1, 2) +
+           Le(static_cast<std::uint32_t>(bits), 2) +
+           Le(static_cast<std::uint32_t>(compression), 4) +
+           Le(static_cast<std::uint32_t>(pixels.size()), 4) + Le(2835, 4) + Le(2835, 4) +
+           Le(static_cast<std::uint32_t>(palette.size()), 4) + Le(0, 4);
+    for (QRgb colour : palette)
+        out += Le(colour & 0xFFFFFF, 4);
+    return out + pixels;
+}
+
+const std::vector<QRgb> kPalette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0xFFFF00,
+                                    0x808080, 0x808080, 0x808080, 0x808080, 0x808080, 0x808080,
+                                    0x808080, 0x808080, 0x808080, 0x808080};
+
+// Every file below holds this 3 x 2 picture: red, green, blue over white, black, yellow.
+constexpr QRgb kExpected[2][3] = {{0xFFFF0000, 0xFF00FF00, 0xFF0000FF},
+                                  {0xFFFFFFFF, 0xFF000000, 0xFFFFFF00}};
+
+TEST(DibTest, ReadsEveryDepthFromADibFile) {
+    using namespace std::string_literals;
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"4-bit", Bmp(4, 0, 3, 2, kPalette, "\x40\x50\0\0\x12\x30\0\0"s)},
+        {"8-bit", Bmp(8, 0, 3, 2, kPalette, "\x04\x00\x05\0\x01\x02\x03\0"s)},
+        // Encoded runs for the bottom row, an absolute run for the top one.
+        {"RLE8", Bmp(8, 1, 3, 2, kPalette,
+                     "\x01\x04\x01\x00\x01\x05\0\0"
+                     "\0\x03\x01\x02\x03\0"
+                     "\0\x01"s)},
+        {"24-bit", Bmp(24, 0, 3, 2, {},
+                       "\xFF\xFF\xFF\0\0\0\0\xFF\xFF\0\0\0"
+                       "\0\0\xFF\0\xFF\0\xFF\0\0\0\0\0"s)},
+        {"24-bit top-down", Bmp(24, 0, 3, -2, {},
+                                "\0\0\xFF\0\xFF\0\xFF\0\0\0\0\0"
+                                "\xFF\xFF\xFF\0\0\0\0\xFF\xFF\0\0\0"s)},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.write("drawing.dib", c.bytes);
+        const auto image = LoadDib(folder.file("drawing.dib"));
+        ASSERT_TRUE(image.has_value());
+        EXPECT_EQ(image->format(), QImage::Format_RGB32);
+        ASSERT_EQ(image->size(), QSize(3, 2));
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x)
+                EXPECT_EQ(image->pixel(x, y), kExpected[y][x]) << x << "," << y;
+    }
+}
+
+TEST(DibTest, GarbageAndMissingFilesGiveNothing) {
+    TempFolder folder;
+    folder.write("garbage.dib", "this is no bitmap at all");
+    EXPECT_FALSE(LoadDib(folder.file("garbage.dib")).has_value());
+    EXPECT_FALSE(LoadDib(folder.file("missing.dib")).has_value());
+}
+
+TEST(DibTest, BlackAndWhiteKeepsOnlyPureWhite) {
+    QImage drawing(20, 10, QImage::Format_RGB32);
+    drawing.fill(Qt::white);
+    const QRgb lines[] = {0xFFFF0000, 0xFF0000FF, 0xFFFFFF00, 0xFFFEFEFE, 0xFFFFFFFE, 0xFF808080};
+    for (int x = 0; x < 20; ++x)
+        drawing.setPixel(x, 4, lines[x % 6]);
+    drawing.setPixel(3, 8, 0xFFC0FFC0);
+
+    const QImage mono = BlackAndWhite(drawing);
+    ASSERT_EQ(mono.size(), drawing.size());
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x) {
+            const bool white = drawing.pixel(x, y) == 0xFFFFFFFF;
+            EXPECT_EQ(mono.pixel(x, y), white ? 0xFFFFFFFFu : 0xFF000000u) << x << "," << y;
+        }
+    EXPECT_EQ(drawing.pixel(0, 4), 0xFFFF0000) << "the colour image is left alone";
+}
+
+// ---- Qt message boxes ----
+
+class QtMessageBoxTest : public ::testing::Test {
+protected:
+    QtMessageBoxTest() : previous(SetMessageBoxHandler(nullptr)) { InstallQtMessageBox(); }
+    ~QtMessageBoxTest() override { SetMessageBoxHandler(std::move(previous)); }
+
+    struct Seen {
+        std::string title, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QMessageBox::StandardButtons buttons;
+        QWidget* parent = nullptr;
+        Qt::TextFormat format = Qt::AutoText;
+    };
+
+    // Notes what the next box shows and clicks `button` in it once it runs.
+    static void AnswerNextBox(QMessageBox::StandardButton button, Seen& seen) {
+        QTimer::singleShot(0, [button, &seen] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            seen = {box->windowTitle().toStdString(), box->text().toStdString(), box->icon(),
+                    box->standardButtons(),           box->parentWidget(),       box->textFormat()};
+            box->button(button)->click();
+        });
+    }
+
+    MessageBoxHandler previous;
+    QWidget owner;
+};
+
+TEST_F(QtMessageBoxTest, ShowsIconsButtonsAndTextsAndReturnsTheAnswer) {
+    struct Case {
+        MsgIcon icon;
+        MsgButtons buttons;
+        bool owned;
+        std::string text;
+        QMessageBox::Icon qtIcon;
+        QMessageBox::StandardButton click;
+        MsgAnswer answer;
+        std::string shownText;
+    };
+    const Case cases[] = {
+        {MsgIcon::None, MsgButtons::Ok, true, "Plain", QMessageBox::NoIcon, QMessageBox::Ok,
+         MsgAnswer::Ok, "Plain"},
+        {MsgIcon::Error, MsgButtons::Ok, false, "<b>not bold</b>", QMessageBox::Critical,
+         QMessageBox::Ok, MsgAnswer::Ok, "<b>not bold</b>"},
+        {MsgIcon::Warning, MsgButtons::Ok, true, "caf\xC3\xA9", QMessageBox::Warning,
+         QMessageBox::Ok, MsgAnswer::Ok, "caf\xC3\xA9"},
+        {MsgIcon::Information, MsgButtons::Ok, true, "caf\xE9", QMessageBox::Information,
+         QMessageBox::Ok, MsgAnswer::Ok, "caf\xC3\xA9"},
+        {MsgIcon::Question, MsgButtons::YesNo, true, "Sure?", QMessageBox::Question,
+         QMessageBox::Yes, MsgAnswer::Yes, "Sure?"},
+        {MsgIcon::Warning, MsgButtons::YesNo, false, "Sure?", QMessageBox::Warning, QMessageBox::No,
+         MsgAnswer::No, "Sure?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Seen seen;
+        AnswerNextBox(c.click, seen);
+        EXPECT_EQ(ShowMessageBox(c.owned ? &owner : nullptr, c.text, "Caption", c.icon, c.buttons),
+                  c.answer);
+        EXPECT_EQ(seen.title, "Caption");
+        EXPECT_EQ(seen.text, c.shownText);
+        EXPECT_EQ(seen.format, Qt::PlainText);
+        EXPECT_EQ(seen.icon, c.qtIcon);
+        EXPECT_EQ(seen.buttons, c.buttons == MsgButtons::YesNo
+                                    ? QMessageBox::Yes | QMessageBox::No
+                                    : QMessageBox::StandardButtons(QMessageBox::Ok));
+        EXPECT_EQ(seen.parent, c.owned ? &owner : nullptr);
+    }
+}
+
+// ---- Help viewer ----
+
+QTextBrowser* HelpWindow() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* browser = qobject_cast<QTextBrowser*>(widget))
+            return browser;
+    return nullptr;
+}
+
+TEST(HelpViewerTest, AMissingFileIsReportedOnceByTheViewer) {
+    MessageRecorder boxes;
+    TempFolder home;
+    QWidget owner;
+    HelpViewer help;
+    const std::string path = home.file("kalvenor.hlp");
+    help.Open(path, 1, &owner);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "Cannot open the help file " + path);
+    EXPECT_EQ(boxes.shown[0].caption, "Help");
+    EXPECT_EQ(boxes.shown[0].icon, MsgIcon::Warning);
+    EXPECT_EQ(boxes.shown[0].owner, &owner);
+    EXPECT_EQ(HelpWindow(), nullptr);
+}
+
+TEST(HelpViewerTest, OpensAtTheTopicsAnchorAndClosesAtExit) {
+    MessageRecorder boxes;
+    TempFolder home;
+    std::string html = "<html><body><h1>Kalvenor 32</h1>";
+    for (int i = 0; i < 200; ++i)
+        html += "<p>Line " + std::to_string(i) + "</p>";
+    html += "<h2><a name=\"topic3\"></a>Sorting</h2><p>The sorts.</p>";
+    for (int i = 0; i < 200; ++i)
+        html += "<p>More " + std::to_string(i) + "</p>";
+    home.write("kalvenor.hlp", html + "</body></html>");
+
+    HelpViewer help;
+    help.Open(home.file("kalvenor.hlp"), 3, nullptr);
+    QTextBrowser* window = HelpWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle().toStdString(), "Kalvenor 32 Help");
+    EXPECT_GT(window->verticalScrollBar()->value(), 0);
+
+    help.Open(home.file("kalvenor.hlp"), 1, nullptr);
+    EXPECT_EQ(HelpWindow(), window) << "one window, reused";
+    EXPECT_EQ(window->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(boxes.shown.empty());
+
+    help.Close();
+    EXPECT_EQ(HelpWindow(), nullptr);
+}
+
+} // namespace
