@@ -1,0 +1,53 @@
+#include "shell/KVRFrameWin.h"
+
+#include "platform/Files.h"
+#include "platform/gui/HelpViewer.h"
+#include "settings/Options.h"
+#include "shell/CommandTable.h"
+
+#include <QTimer>
+
+namespace {
+constexpr const char* kHelpFile = "kalvenor.hlp";
+constexpr int kHelpContext = 1;
+} // namespace
+
+KVRFrameWin::KVRFrameWin(const Options& options, const QString& caption, QWidget* client)
+    : options(options), help(std::make_unique<HelpViewer>()) {
+    setWindowTitle(caption);
+    setCentralWidget(client);
+    setMinimumSize(kWidth, kMinHeight);
+    setMaximumSize(kWidth, kMaxHeight);
+}
+
+KVRFrameWin::~KVRFrameWin() {
+    help->Close();
+}
+
+void KVRFrameWin::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (setUp)
+        return;
+    setUp = true;
+    // The sizes are those of the whole window, its frame included.
+    const QSize outer = size();
+    const QSize frameMargins = frameGeometry().size() - outer;
+    setMinimumSize(QSize(kWidth, kMinHeight) - frameMargins);
+    setMaximumSize(QSize(kWidth, kMaxHeight) - frameMargins);
+    resize(outer - frameMargins);
+    // Posted, so that the chooser opens over the shown window once the loop runs.
+    QTimer::singleShot(0, this, [this] {
+        if (startupRequest)
+            startupRequest();
+    });
+}
+
+void KVRFrameWin::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (sendCommand)
+        sendCommand(Cmd::FrameResized);
+}
+
+void KVRFrameWin::HelpTopics() {
+    help->Open(JoinPath(options.kvr_path, kHelpFile), kHelpContext, this);
+}

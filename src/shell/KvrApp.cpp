@@ -1,0 +1,402 @@
+#include "shell/KvrApp.h"
+
+#include "catalogue/LList.h"
+#include "platform/Files.h"
+#include "platform/MessageBox.h"
+#include "platform/gui/Feedback.h"
+#include "resources/Art.h"
+#include "settings/Options.h"
+#include "shell/CommandTable.h"
+#include "shell/KVRFrameWin.h"
+#include "shell/MainDialog.h"
+#include "widgets/AboutDialog.h"
+#include "widgets/KVAnimateCtrl.h"
+#include "widgets/KVRButton.h"
+#include "widgets/KVRGadgetWindow.h"
+#include "widgets/KVRStatic.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QApplication>
+#include <QIcon>
+#include <QMenuBar>
+#include <QScreen>
+#include <QShortcut>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+constexpr const char* kCaption = "Kalvenor 32 version 1.0";
+
+struct Handler {
+    int id;
+    void (KvrApp::*handler)();
+};
+
+// The response table. Commands without a row here are disabled.
+constexpr Handler kHandlers[] = {
+    {Cmd::Exit, &KvrApp::CmExit},
+    {Cmd::PreviousRxn, &KvrApp::OpenPrevRxn},
+    {Cmd::NextRxn, &KvrApp::OpenNextRxn},
+    {Cmd::Randomize, &KvrApp::Randomize},
+    {Cmd::RemoveRxn, &KvrApp::RemoveRxn},
+    {Cmd::StepBackward, &KvrApp::PreviousStep},
+    {Cmd::StepForward, &KvrApp::NextStep},
+    {Cmd::HideMechanism, &KvrApp::HideAll},
+    {Cmd::ViewMechanism, &KvrApp::ViewAll},
+    {Cmd::ViewDetails, &KvrApp::ViewDetails},
+    {Cmd::ViewName, &KvrApp::ViewName},
+    {Cmd::ViewRxn, &KvrApp::ViewRxn},
+    {Cmd::RxnSortAZ, &KvrApp::RxnSortAZ},
+    {Cmd::RxnSortZA, &KvrApp::RxnSortZA},
+    {Cmd::GrpSortAZ, &KvrApp::GrpSortAZ},
+    {Cmd::GrpSortZA, &KvrApp::GrpSortZA},
+    {Cmd::HelpTopics, &KvrApp::HelpTopics},
+    {Cmd::About, &KvrApp::CmAbout},
+    {Cmd::ReloadCurrent, &KvrApp::RefreshCurrentRxn},
+    {Cmd::FrameResized, &KvrApp::AviResize},
+};
+
+const Handler* FindHandler(int id) {
+    const auto row = std::find_if(std::begin(kHandlers), std::end(kHandlers),
+                                  [id](const Handler& h) { return h.id == id; });
+    return row == std::end(kHandlers) ? nullptr : row;
+}
+
+QString MenuText(const CommandRow& command) {
+    QString text = QString::fromLatin1(command.text);
+    if (command.key != 0)
+        text += QLatin1Char('\t') + QChar::fromLatin1(command.key).toLower();
+    return text;
+}
+
+} // namespace
+
+KvrApp::KvrApp(Options& options, LList& ls) : options(options), ls(ls) {
+    mainDialog = new MainDialog(options, ls);
+    ownedFrame = std::make_unique<KVRFrameWin>(options, QString::fromLatin1(kCaption), mainDialog);
+    frame = ownedFrame.get();
+    toolbar = new KVRGadgetWindow(options, frame);
+    mainDialog->SetCommandSink([this](int id) { Command(id); });
+    frame->SetCommandSink([this](int id) { Command(id); });
+    toolbar->SetTickHandler([this] { DetTimer(); });
+}
+
+KvrApp::~KvrApp() = default;
+
+void KvrApp::InitMainWindow() {
+    std::map<MenuId, QMenu*> menus;
+    for (const MenuRow& row : MenuBar()) {
+        QMenu* menu = frame->menuBar()->addMenu(QString::fromLatin1(row.text));
+        connect(menu, &QMenu::aboutToShow, this, &KvrApp::UpdateCommandStates);
+        menus[row.id] = menu;
+    }
+    std::map<Submenu, QMenu*> submenus;
+    for (const CommandRow& command : Commands()) {
+        QMenu* menu = menus[command.menu];
+        if (command.submenu != Submenu::None) {
+            QMenu*& submenu = submenus[command.submenu];
+            if (!submenu)
+                submenu = menu->addMenu(QString::fromLatin1(SubmenuText(command.submenu)));
+            menu = submenu;
+        }
+        if (command.separatorBefore)
+            menu->addSeparator();
+        QAction* action = menu->addAction(MenuText(command));
+        action->setToolTip(QString::fromLatin1(command.hint));
+        action->setStatusTip(action->toolTip());
+        action->setEnabled(false);
+        const int id = command.id;
+        connect(action, &QAction::triggered, this, [this, id] { Command(id); });
+        actions[id] = action;
+        // Keys reach their handlers even while the command is disabled; each handler
+        // checks its own precondition.
+        if (command.key != 0) {
+            auto* shortcut = new QShortcut(QKeySequence(QChar::fromLatin1(command.key)), frame);
+            connect(shortcut, &QShortcut::activated, this, [this, id] { Command(id); });
+        }
+        if (command.bitmap != 0)
+            action->setIcon(QPixmap::fromImage(ToolbarBitmap(command.bitmap)));
+    }
+
+    for (int id : ToolbarGadgets()) {
+        if (id == 0)
+            toolbar->AddSeparator();
+        else
+            toolbar->AddCommandButton(actions.at(id));
+    }
+    frame->addToolBar(Qt::TopToolBarArea, toolbar);
+
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const bool tall = !screen || screen->geometry().height() >= KVRFrameWin::kMaxHeight;
+    frame->resize(KVRFrameWin::kWidth, tall ? KVRFrameWin::kMaxHeight : KVRFrameWin::kMinHeight);
+    QIcon icon(QPixmap::fromImage(ProgramIcon()));
+    icon.addPixmap(QPixmap::fromImage(ProgramIcon(16)));
+    frame->setWindowIcon(icon);
+
+    // Whenever the program goes idle the enabler is asked again.
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+            &KvrApp::UpdateCommandStates);
+}
+
+int KvrApp::Run() {
+    frame->show();
+    return QApplication::exec();
+}
+
+bool KvrApp::HasHandler(int id) const {
+    return FindHandler(id) != nullptr;
+}
+
+void KvrApp::Command(int id) {
+    if (const Handler* row = FindHandler(id))
+        (this->*row->handler)();
+    else
+        mainDialog->EvCommand(id);
+}
+
+QAction* KvrApp::Action(int id) const {
+    const auto it = actions.find(id);
+    return it == actions.end() ? nullptr : it->second;
+}
+
+void KvrApp::UpdateCommandStates() {
+    for (const auto& [id, action] : actions) {
+        const bool enabled = HasHandler(id) && GadgetButtonsEnabler(id);
+        if (action->isEnabled() != enabled)
+            action->setEnabled(enabled);
+    }
+}
+
+bool KvrApp::GadgetButtonsEnabler(int id) {
+    if (id == Cmd::HideMechanism || id == Cmd::StepBackward)
+        return currentFrame != 0;
+    if (flags.startup)
+        return true;
+    switch (id) {
+    case Cmd::ViewRxn:
+        return mainDialog->rxnCover->isEnabled();
+    case Cmd::ViewName:
+        return mainDialog->nameCover->isEnabled();
+    case Cmd::ViewMechanism:
+    case Cmd::StepForward:
+        return Frames() > currentFrame + 1;
+    case Cmd::Randomize:
+        return ls.NumRxnsSelected() > 2;
+    case Cmd::RemoveRxn:
+    case Cmd::NextRxn:
+    case Cmd::PreviousRxn: {
+        // Is there a chosen reaction besides the current one? The catalogue is left as
+        // it was found.
+        const bool wasChosen = ls.IsBookmarkValid();
+        ls.DecideCurrent(0);
+        const bool others = ls.AtLeastOneSelection();
+        if (wasChosen)
+            ls.DecideCurrent(1);
+        return others;
+    }
+    case Cmd::ViewDetails:
+        return !toolbar->GetViewState();
+    default:
+        return true;
+    }
+}
+
+int KvrApp::Frames() const {
+    return ls.GimmeFrames(currentStem);
+}
+
+void KvrApp::ShowReaction(const char* stem) {
+    currentStem = stem;
+    mainDialog->groupNameText = std::string(ls.GimmeRxnsGroup(stem)) + ": " + ls.GimmeRxnName(stem);
+    toolbar->ticker()->SetText(ls.GetDetails(stem));
+}
+
+void KvrApp::OpenMechanism() {
+    const std::string path = JoinPath(options.avi_path, currentStem.str() + ".avi");
+    if (mainDialog->animation->Open(path.c_str()))
+        mainDialog->animation->Seek(currentFrame);
+    else
+        ShowMessageBox(nullptr, "Could not open AVI file", "Error", MsgIcon::Warning);
+}
+
+void KvrApp::RefreshCurrentRxn() {
+    if (!ls.IsBookmarkValid()) {
+        OpenNextRxn();
+        return;
+    }
+    ShowReaction(ls.GimmeRxnFileName());
+
+    if (modifyRefresh || optionsRefresh) {
+        // Back from a dialog: what the student has revealed stays revealed.
+        toolbar->ViewDetails(options.showDetails || toolbar->GetViewState());
+        if (options.showGroupAndName) {
+            mainDialog->ShowName(true);
+        } else if (mainDialog->nameCover->isEnabled()) {
+            mainDialog->ShowName(false);
+        } else {
+            mainDialog->ShowName(true);
+            mainDialog->NameButton();
+        }
+    } else {
+        toolbar->ViewDetails(options.showDetails);
+        mainDialog->ShowName(options.showGroupAndName);
+    }
+    if (modifyRefresh)
+        return;
+
+    if (!(optionsRefresh && !options.showMechanism)) {
+        currentFrame = 0;
+        mainDialog->animation->Open(nullptr);
+        OpenMechanism();
+        if (options.showMechanism)
+            ViewAll();
+    }
+    const bool revealed = optionsRefresh && !mainDialog->rxnCover->isEnabled();
+    mainDialog->paintMode =
+        options.showReaction || revealed ? options.showRxnInColor : MainDialog::kCovered;
+    mainDialog->MakeButton();
+    mainDialog->CmLoadFromMemoryDC();
+    mainDialog->SetNumber();
+}
+
+void KvrApp::OpenNextRxn() {
+    OpenRxn(Direction::Next);
+}
+void KvrApp::OpenPrevRxn() {
+    OpenRxn(Direction::Previous);
+}
+
+void KvrApp::OpenRxn(Direction direction) {
+    currentFrame = 0;
+    mainDialog->animation->Open(nullptr);
+    ShowReaction(direction == Direction::Next ? ls.GimmeNextSelectedRxn()
+                                              : ls.GimmePrevSelectedRxn());
+    OpenMechanism();
+    toolbar->ViewDetails(options.showDetails);
+    mainDialog->ShowName(options.showGroupAndName);
+    if (options.showMechanism)
+        ViewAll();
+    mainDialog->paintMode = options.showReaction ? options.showRxnInColor : MainDialog::kCovered;
+    mainDialog->MakeButton();
+    mainDialog->CmLoadFromMemoryDC();
+    mainDialog->SetNumber();
+}
+
+void KvrApp::Sort(void (LList::*sort)(bool), bool ascending, const char* message) {
+    {
+        BusyCursor busy;
+        (ls.*sort)(ascending);
+        RefreshCurrentRxn();
+    }
+    ShowMessageBox(nullptr, message, "Notice", MsgIcon::Information);
+}
+
+void KvrApp::RxnSortAZ() {
+    Sort(&LList::SortByReaction, true,
+         "List of reactions has been sorted, ascending by reaction name.");
+}
+void KvrApp::RxnSortZA() {
+    Sort(&LList::SortByReaction, false,
+         "List of reactions has been sorted, descending by reaction name.");
+}
+void KvrApp::GrpSortAZ() {
+    Sort(&LList::SortByGroup, true, "List of reactions has been sorted, ascending by group name.");
+}
+void KvrApp::GrpSortZA() {
+    Sort(&LList::SortByGroup, false,
+         "List of reactions has been sorted, descending by group name.");
+}
+
+void KvrApp::Randomize() {
+    if (ls.NumRxnsSelected() < 3) {
+        ShowMessageBox(nullptr, "It is impossible to randomize less than three reactions.",
+                       "Logic Error", MsgIcon::Error);
+        return;
+    }
+    {
+        BusyCursor busy;
+        ls.Randomize();
+        OpenNextRxn();
+    }
+    ShowMessageBox(nullptr, "List has been shuffled.", "Notice", MsgIcon::Information);
+}
+
+void KvrApp::RemoveRxn() {
+    const Node* node = ls.DecideCurrent(0);
+    const std::string text =
+        "Reaction:  " + node->rxnName.str() + " has been removed from the current list.";
+    if (ls.AtLeastOneSelection()) {
+        ShowMessageBox(nullptr, text, "Notice", MsgIcon::Information);
+        OpenNextRxn();
+    } else {
+        ShowMessageBox(nullptr, "You can't remove any more reactions.  This is the last one.",
+                       "Notice", MsgIcon::Error);
+        ls.DecideCurrent(1);
+    }
+}
+
+void KvrApp::ViewRxn() {
+    mainDialog->RxnButton();
+}
+void KvrApp::ViewName() {
+    mainDialog->NameButton();
+}
+void KvrApp::ViewDetails() {
+    toolbar->ViewDetails(true);
+}
+
+void KvrApp::ShowFrame() {
+    mainDialog->animation->Seek(currentFrame);
+}
+
+void KvrApp::NextStep() {
+    ++currentFrame;
+    if (Frames() > currentFrame)
+        ShowFrame();
+    else
+        --currentFrame;
+}
+
+void KvrApp::PreviousStep() {
+    if (currentFrame > 0)
+        --currentFrame;
+    ShowFrame();
+}
+
+void KvrApp::ViewAll() {
+    // A count of 0 would give frame -1; stay on the first frame then.
+    currentFrame = static_cast<unsigned short>(std::max(Frames() - 1, 0));
+    ShowFrame();
+}
+
+void KvrApp::HideAll() {
+    currentFrame = 0;
+    ShowFrame();
+}
+
+void KvrApp::AviResize() {
+    // The mechanism area loses what the window lacks of its greatest height.
+    const int shortfall = KVRFrameWin::kMaxHeight - frame->frameGeometry().height();
+    mainDialog->FitMechanismArea(
+        std::clamp(shortfall, 0, KVRFrameWin::kMaxHeight - KVRFrameWin::kMinHeight));
+}
+
+void KvrApp::HelpTopics() {
+    frame->HelpTopics();
+}
+
+void KvrApp::CmAbout() {
+    AboutDialog dialog(frame);
+    dialog.exec();
+}
+
+void KvrApp::CmExit() {
+    frame->close();
+}
+
+void KvrApp::DetTimer() {
+    toolbar->ticker()->PaintText();
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "platform/FixedText.h"
+#include "shell/AppFlags.h"
+
+#include <QObject>
+
+#include <map>
+#include <memory>
+
+class KVRFrameWin;
+class KVRGadgetWindow;
+class LList;
+class MainDialog;
+class Options;
+class QAction;
+
+// The application: owns the main window, routes every command to its handler, decides
+// which commands are enabled and loads reactions into the page.
+class KvrApp final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(KvrApp)
+
+public:
+    KvrApp(Options& options, LList& ls);
+    ~KvrApp() override;
+
+    // Menu, keys, size, icon and toolbar of the main window.
+    void InitMainWindow();
+    // Shows the main window and runs the event loop; the loop's result.
+    int Run();
+
+    // The command routing: menu items, keys, toolbar buttons and the windows' own commands.
+    void Command(int id);
+    bool HasHandler(int id) const;
+    bool GadgetButtonsEnabler(int id);
+    // Asks the enabler for every command; run when a menu opens and when the program idles.
+    void UpdateCommandStates();
+    QAction* Action(int id) const;
+
+    void RefreshCurrentRxn();
+    void OpenNextRxn();
+    void OpenPrevRxn();
+    void RxnSortAZ();
+    void RxnSortZA();
+    void GrpSortAZ();
+    void GrpSortZA();
+    void Randomize();
+    void RemoveRxn();
+    void ViewRxn();
+    void ViewName();
+    void ViewDetails();
+    void NextStep();
+    void PreviousStep();
+    void ViewAll();
+    void HideAll();
+    void AviResize();
+    void HelpTopics();
+    void CmAbout();
+    void CmExit();
+    void DetTimer();
+
+    KVRGadgetWindow* toolbar = nullptr;
+    KVRFrameWin* frame = nullptr;
+    MainDialog* mainDialog = nullptr;
+    unsigned short currentFrame = 0;
+    FixedText<13> currentStem;
+    bool modifyRefresh = false;
+    bool optionsRefresh = false;
+    AppFlags flags;
+
+private:
+    enum class Direction { Next, Previous };
+    void OpenRxn(Direction direction);
+    void ShowReaction(const char* stem);
+    void OpenMechanism();
+    void ShowFrame();
+    void Sort(void (LList::*sort)(bool), bool ascending, const char* message);
+    int Frames() const;
+
+    Options& options;
+    LList& ls;
+    std::unique_ptr<KVRFrameWin> ownedFrame;
+    std::map<int, QAction*> actions;
+};

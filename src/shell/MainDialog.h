@@ -1,0 +1,97 @@
+#pragma once
+
+#include "platform/FixedText.h"
+
+#include <QFont>
+#include <QImage>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+class KVAnimateCtrl;
+class KVRButton;
+class LList;
+class Options;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QScrollBar;
+
+// The reaction page: the group and name line, the drawing with its cover, the counter,
+// the jump buttons, the auto-display check boxes and the mechanism player.
+class MainDialog final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MainDialog)
+
+public:
+    // How the drawing area is painted; 0 and 1 are the values of showRxnInColor.
+    static constexpr int kBlackAndWhite = 0;
+    static constexpr int kColour = 1;
+    static constexpr int kCovered = 5;
+
+    MainDialog(Options& options, LList& ls, QWidget* parent = nullptr);
+    ~MainDialog() override;
+
+    // Where the page's commands go on to (the application's command routing).
+    void SetCommandSink(std::function<void(int)> sink) { sendCommand = std::move(sink); }
+
+    void ShowName(bool show);
+    void NameButton();
+    void RxnButton();
+    void MakeButton();
+    void SetNumber();
+    void ChkNotify();
+    void RefreshCheckboxes();
+    void ScrollNotify(int position);
+    // Shortens the mechanism frame and its scroll bar by `shortfall` pixels, which the
+    // scroll bar then covers; the player goes back to the top.
+    void FitMechanismArea(int shortfall);
+    void EvCommand(int id);
+
+    // The drawing of the current reaction.
+    void CmLoadFromMemoryDC();
+    void LoadBMPFile();
+    void ConvertToMemoryDC();
+    void RemoveObject();
+    bool HasPicture() const { return !dib.isNull(); }
+    const QImage& ColourImage() const { return colourImage; }
+    const QImage& MonoImage() const { return monoImage; }
+
+    int paintMode = kColour;
+    FixedText<152> groupNameText;
+    KVAnimateCtrl* animation = nullptr;
+    std::array<QCheckBox*, 4> autoDisplayChecks{};
+    KVRButton* rxnCover = nullptr;
+    KVRButton* nameCover = nullptr;
+    bool nameHidden = false;
+    QFrame* mechanismFrame = nullptr;
+    QScrollBar* scrollBar = nullptr;
+    QLabel* counter = nullptr;
+    int fontLevel = 0;
+    QFrame* pictureFrame = nullptr;
+    QPushButton* jumpButton = nullptr;
+    QPushButton* groupJumpButton = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void MoveWindows();
+    void PaintText(class QPainter& painter);
+    void ReportOverflowOnce();
+
+    Options& options;
+    LList& ls;
+    std::function<void(int)> sendCommand;
+    std::array<QFont, 4> titleFonts;
+    QFont labelFont;
+    FixedText<152> lastText;
+    // The text whose overflow has been reported: painting repeats, the message must not.
+    FixedText<152> overflowReported;
+    FixedText<13> dibFileName;
+    QImage dib;
+    QImage colourImage;
+    QImage monoImage;
+};

@@ -1,0 +1,18 @@
+#include "catalogue/LList.h"
+#include "platform/gui/QtMessageBox.h"
+#include "settings/Options.h"
+#include "shell/KvrApp.h"
+
+#include <QApplication>
+#include <QDir>
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    InstallQtMessageBox();
+    // The settings come from the folder the program is started in.
+    Options options(QDir::currentPath().toStdString());
+    LList ls(options);
+    KvrApp app(options, ls);
+    app.InitMainWindow();
+    return app.Run();
+}
