@@ -52,6 +52,12 @@ void KVRStatic::SetText(const char* newText) {
     yPos = drawRect.bottom;
     text = newText;
     shownText = DecodeText(text.view());
+    // The wrap measures many stretches of the text; each is a difference of two sums.
+    const QFontMetrics metrics = fontMetrics();
+    advanceTo.assign(1, 0);
+    for (const QChar c : shownText)
+        advanceTo.push_back(advanceTo.back() + metrics.horizontalAdvance(c));
+    advanceTo.push_back(advanceTo.back() + metrics.horizontalAdvance(QLatin1Char(' ')));
     textWidth = Advance(0, static_cast<int>(shownText.size()));
     VerticalParse();
     update();
@@ -177,14 +183,10 @@ void KVRStatic::VerticalParse() {
     }
 }
 
-// Sum of the characters' advances from `from` up to, not including, `to`; the end of
-// the text measures as a space.
+// Width of the characters from `from` up to, not including, `to`; the end of the text
+// measures as a space.
 int KVRStatic::Advance(int from, int to) const {
-    const QFontMetrics metrics = fontMetrics();
-    int width = 0;
-    for (int i = from; i < to; ++i)
-        width += metrics.horizontalAdvance(i < shownText.size() ? shownText[i] : QLatin1Char(' '));
-    return width;
+    return advanceTo[to] - advanceTo[from];
 }
 
 QColor KVRStatic::TextColour() const {

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <vector>
 
 class Options;
 class QPainter;
@@ -81,6 +82,8 @@ private:
     FixedText<250> text;
     // The text as it is shown; lineStart counts its characters.
     QString shownText;
+    // advanceTo[i]: the width of the first i characters, the end measuring as a space.
+    std::vector<int> advanceTo;
     int textWidth = 0;
     int xPos = 0;
     int yPos = 0;
