@@ -40,6 +40,7 @@ struct Viewer {
             ls.ChooseNode(stem);
         }
         app.InitMainWindow();
+        app.frame->SetStartupRequest({});
         app.flags.startup = false;
         app.frame->show();
         QApplication::processEvents();

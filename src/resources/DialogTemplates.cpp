@@ -2,8 +2,100 @@
 
 namespace {
 
+using enum ControlKind;
+
 constexpr ControlTemplate kAboutControls[] = {
-    {657, ControlKind::EtchedFrame, "AboutFrame", 0, 2, 230, 130, kSunken},
+    {657, EtchedFrame, "AboutFrame", 0, 2, 230, 130, kSunken},
+};
+
+constexpr ControlTemplate kStartControls[] = {
+    {102, ListBox, nullptr, 3, 11, 108, 73, kNoStyle},
+    {109, PushButton, "Load", 117, 13, 47, 15, kNoStyle},
+    {108, PushButton, "New...", 117, 30, 47, 15, kNoStyle},
+    {103, PushButton, "Cancel", 117, 47, 47, 15, kNoStyle},
+    {110, PushButton, "Quit", 117, 64, 47, 14, kNoStyle},
+    {kNoControlId, LeftText, "Available Configurations:", 13, 1, 82, 9, kNoStyle},
+};
+
+// The check list of reactions is placed in pixels by the dialog itself.
+constexpr ControlTemplate kSelectControls[] = {
+    {1, DefPushButton, "OK", 151, 5, 47, 14, kNoStyle},
+    {2, PushButton, "Cancel", 151, 21, 47, 14, kNoStyle},
+    {101, PushButton, "Save...", 151, 37, 47, 14, kNoStyle},
+    {102, PushButton, "Clear All", 151, 53, 47, 14, kNoStyle},
+    {kNoControlId, LeftText, "Group", 12, 8, 60, 8, kNoStyle},
+    {kNoControlId, LeftText, "Reaction", 12, 70, 60, 8, kNoStyle},
+    {201, ListBox, nullptr, 5, 17, 137, 52, kNoStyle},
+};
+
+constexpr ControlTemplate kSaveControls[] = {
+    {101, DefPushButton, "Save", 11, 41, 50, 14, kNoStyle},
+    {2, PushButton, "Cancel", 65, 41, 50, 14, kNoStyle},
+    {kNoControlId, LeftText, "Enter Configuration Name:", 21, 3, 85, 9, kNoStyle},
+    {1022, DropDown, nullptr, 3, 15, 124, 44, kNoStyle},
+};
+
+constexpr ControlTemplate kDeleteControls[] = {
+    {1090, PushButton, "Delete", 11, 41, 50, 14, kNoStyle},
+    {2, PushButton, "Close", 65, 41, 50, 14, kNoStyle},
+    {101, DropDownList, nullptr, 3, 15, 124, 44, kNoStyle},
+    {kNoControlId, LeftText, "Enter Configuration Name:", 21, 3, 89, 10, kNoStyle},
+};
+
+constexpr ControlTemplate kModifyControls[] = {
+    {kNoControlId, LeftText, "Group:", 8, 2, 49, 10, kNoStyle},
+    {101, DropDownList, nullptr, 5, 14, 98, 88, kNoStyle},
+    {kNoControlId, LeftText, "Reaction:", 8, 29, 60, 8, kNoStyle},
+    {102, ListBox, nullptr, 5, 38, 137, 73, kNoStyle},
+    {111, GroupBox, "Current Reaction Data", 145, 2, 159, 102, kNoStyle},
+    {kNoControlId, LeftText, "Member of:", 155, 12, 43, 9, kNoStyle},
+    {103, DropDownList, nullptr, 149, 22, 98, 86, kNoStyle},
+    {kNoControlId, LeftText, "Reaction Name:", 155, 39, 55, 10, kNoStyle},
+    {104, Edit, nullptr, 149, 50, 149, 12, kNoStyle},
+    {kNoControlId, LeftText, "Details of Reaction:", 155, 65, 70, 9, kNoStyle},
+    {105, MultiLineEdit, nullptr, 149, 77, 149, 24, kNoStyle},
+    {110, GroupBox, "Reset Scope", 7, 107, 121, 23, kNoStyle},
+    {108, AutoRadioButton, "Session", 18, 116, 49, 10, kNoStyle},
+    {109, AutoRadioButton, "Template", 69, 116, 51, 10, kNoStyle},
+    {107, PushButton, "Reset", 133, 106, 41, 14, kNoStyle},
+    {106, PushButton, "Reset All", 132, 122, 42, 14, kNoStyle},
+    {1011, PushButton, "Commit", 188, 116, 55, 14, kNoStyle},
+    {209, PushButton, "Close", 248, 116, 55, 14, kNoStyle},
+};
+
+constexpr ControlTemplate kOptionsControls[] = {
+    {kNoControlId, LeftText, "Text Color for Group/Reaction:", 4, 4, 110, 9, kNoStyle},
+    {101, DropDownList, nullptr, 3, 18, 68, 74, kNoStyle},
+    {658, EtchedFrame, nullptr, 77, 18, 19, 13, kSunken},
+    {kNoControlId, LeftText, "Text Color for Details:", 4, 37, 113, 9, kNoStyle},
+    {111, DropDownList, nullptr, 3, 51, 68, 78, kNoStyle},
+    {899, EtchedFrame, nullptr, 77, 51, 19, 13, kSunken},
+    {kNoControlId, LeftText, "Automatically display:", 5, 68, 75, 9, kNoStyle},
+    {kNoControlId, EtchedFrame, nullptr, 3, 80, 85, 68, kSunken},
+    {102, CheckBox, "Group/Name", 8, 84, 76, 12, kNoStyle},
+    {103, CheckBox, "Reaction", 8, 100, 76, 12, kNoStyle},
+    {104, CheckBox, "Mechanism", 8, 116, 76, 12, kNoStyle},
+    {105, CheckBox, "Details", 8, 131, 76, 14, kNoStyle},
+    {109, CheckBox, "Save options in kalvenor.ini", 4, 156, 108, 12, kNoStyle},
+    {1, DefPushButton, "OK", 2, 173, 50, 14, kNoStyle},
+    {2, PushButton, "Cancel", 56, 173, 50, 14, kNoStyle},
+    {1129, GroupBox, "View reaction in", 116, 4, 120, 24, kNoStyle},
+    {113, RadioButton, "Color", 120, 13, 40, 12, kNoStyle},
+    {114, RadioButton, "Black and white", 164, 13, 68, 12, kNoStyle},
+    {1109, GroupBox, "Details should scroll", 116, 32, 120, 24, kNoStyle},
+    {116, RadioButton, "Horizontally", 120, 41, 52, 12, kNoStyle},
+    {117, RadioButton, "Vertically", 180, 41, 52, 12, kNoStyle},
+    {kNoControlId, LeftText, "Location of DIB files:", 111, 59, 78, 10, kNoStyle},
+    {106, Edit, nullptr, 111, 70, 122, 13, kNoStyle},
+    {kNoControlId, LeftText, "Location of AVI files:", 111, 84, 88, 9, kNoStyle},
+    {107, Edit, nullptr, 111, 94, 122, 13, kNoStyle},
+    {kNoControlId, LeftText, "Location of Kalvenor:", 111, 108, 88, 9, kNoStyle},
+    {108, Edit, nullptr, 111, 118, 122, 13, kNoStyle},
+    {kNoControlId, LeftText, "Timer interleave factor (0-5)", 128, 138, 92, 12, kNoStyle},
+    {115, Edit, nullptr, 111, 136, 12, 14, kNoStyle},
+    {kNoControlId, LeftText, "Timer delay for details:", 144, 152, 73, 10, kNoStyle},
+    {110, Slider, nullptr, 140, 164, 79, 18, kNoStyle},
+    {78, LeftText, nullptr, 144, 182, 73, 12, kNoStyle},
 };
 
 } // namespace
@@ -19,7 +111,71 @@ constexpr DialogTemplate kAboutDialogTemplate{
     .controls = kAboutControls,
 };
 
+constexpr DialogTemplate kStartDialogTemplate{
+    .id = 601,
+    .caption = "Configurations",
+    .fontName = "MS Sans Serif",
+    .fontPoints = 8,
+    .w = 170,
+    .h = 85,
+    .controls = kStartControls,
+};
+
+constexpr DialogTemplate kSelectDialogTemplate{
+    .id = 2,
+    .caption = "Selection(s)",
+    .fontName = "MS Sans Serif",
+    .fontPoints = 8,
+    .w = 206,
+    .h = 244,
+    .controls = kSelectControls,
+};
+
+constexpr DialogTemplate kSaveDialogTemplate{
+    .id = 4,
+    .caption = "Save Selected Configuration",
+    .fontName = "MS Sans Serif",
+    .fontPoints = 8,
+    .w = 133,
+    .h = 62,
+    .controls = kSaveControls,
+};
+
+constexpr DialogTemplate kDeleteDialogTemplate{
+    .id = 5,
+    .caption = "Delete Selected Configuration",
+    .fontName = "MS Sans Serif",
+    .fontPoints = 8,
+    .w = 133,
+    .h = 62,
+    .controls = kDeleteControls,
+};
+
+constexpr DialogTemplate kModifyDialogTemplate{
+    .id = 230,
+    .caption = "Modify program data",
+    .fontName = "MS Sans Serif",
+    .fontPoints = 8,
+    .w = 308,
+    .h = 138,
+    .controls = kModifyControls,
+};
+
+constexpr DialogTemplate kOptionsDialogTemplate{
+    .id = 6,
+    .caption = "KVR 32 Options",
+    .fontName = "MS Sans Serif",
+    .fontPoints = 8,
+    .w = 237,
+    .h = 194,
+    .controls = kOptionsControls,
+};
+
 std::span<const DialogTemplate* const> AllDialogTemplates() {
-    static constexpr const DialogTemplate* kAll[] = {&kAboutDialogTemplate};
+    static constexpr const DialogTemplate* kAll[] = {
+        &kAboutDialogTemplate, &kStartDialogTemplate,  &kSelectDialogTemplate,
+        &kSaveDialogTemplate,  &kDeleteDialogTemplate, &kModifyDialogTemplate,
+        &kOptionsDialogTemplate,
+    };
     return kAll;
 }

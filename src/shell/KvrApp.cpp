@@ -1,10 +1,16 @@
 #include "shell/KvrApp.h"
 
 #include "catalogue/LList.h"
+#include "configs/DeleteDialog.h"
+#include "configs/SaveDialog.h"
+#include "configs/SelectMechDialog.h"
+#include "configs/StartDialog.h"
+#include "editing/ModifyDialog.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/Feedback.h"
 #include "resources/Art.h"
+#include "settings/OptDlg.h"
 #include "settings/Options.h"
 #include "shell/CommandTable.h"
 #include "shell/KVRFrameWin.h"
@@ -37,6 +43,9 @@ struct Handler {
 
 // The response table. Commands without a row here are disabled.
 constexpr Handler kHandlers[] = {
+    {Cmd::Open, &KvrApp::StartDlg},
+    {Cmd::Save, &KvrApp::SaveDlg},
+    {Cmd::Delete, &KvrApp::DelDlg},
     {Cmd::Exit, &KvrApp::CmExit},
     {Cmd::PreviousRxn, &KvrApp::OpenPrevRxn},
     {Cmd::NextRxn, &KvrApp::OpenNextRxn},
@@ -49,6 +58,9 @@ constexpr Handler kHandlers[] = {
     {Cmd::ViewDetails, &KvrApp::ViewDetails},
     {Cmd::ViewName, &KvrApp::ViewName},
     {Cmd::ViewRxn, &KvrApp::ViewRxn},
+    {Cmd::Modify, &KvrApp::ModDlg},
+    {Cmd::Select, &KvrApp::SelectionDialog},
+    {Cmd::Options, &KvrApp::LoadOptDlg},
     {Cmd::RxnSortAZ, &KvrApp::RxnSortAZ},
     {Cmd::RxnSortZA, &KvrApp::RxnSortZA},
     {Cmd::GrpSortAZ, &KvrApp::GrpSortAZ},
@@ -82,6 +94,7 @@ KvrApp::KvrApp(Options& options, LList& ls) : options(options), ls(ls) {
     mainDialog->SetCommandSink([this](int id) { Command(id); });
     frame->SetCommandSink([this](int id) { Command(id); });
     toolbar->SetTickHandler([this] { DetTimer(); });
+    frame->SetStartupRequest([this] { StartDlg(); });
 }
 
 KvrApp::~KvrApp() = default;
@@ -386,6 +399,68 @@ void KvrApp::AviResize() {
 
 void KvrApp::HelpTopics() {
     frame->HelpTopics();
+}
+
+void KvrApp::StartDlg() {
+    {
+        StartDialog dialog(frame, options, ls, flags);
+        dialog.exec();
+    }
+    // The first reaction starts hidden until the automatic display reveals it.
+    if (flags.startup) {
+        mainDialog->rxnCover->setEnabled(true);
+        mainDialog->nameCover->setEnabled(true);
+    }
+    if (!flags.cancelhit)
+        RefreshCurrentRxn();
+    ls.newConfigRequested = false;
+    flags.startup = false;
+    flags.cancelhit = false;
+}
+
+void KvrApp::SelectionDialog() {
+    {
+        SelectMechDialog dialog(frame, options, ls, flags);
+        dialog.exec();
+    }
+    if (!flags.cancelhit)
+        RefreshCurrentRxn();
+    flags.cancelhit = false;
+}
+
+void KvrApp::SaveDlg() {
+    SaveDialog dialog(frame, options, ls);
+    dialog.exec();
+}
+
+void KvrApp::DelDlg() {
+    DeleteDialog dialog(frame, options);
+    dialog.exec();
+}
+
+void KvrApp::ModDlg() {
+    {
+        ModifyDialog dialog(frame, options, ls);
+        dialog.exec();
+    }
+    modifyRefresh = true;
+    RefreshCurrentRxn();
+    modifyRefresh = false;
+}
+
+void KvrApp::LoadOptDlg() {
+    {
+        OptDlg dialog(frame, options, flags);
+        dialog.exec();
+    }
+    toolbar->ticker()->SetSpeed(options.detspeed);
+    mainDialog->RefreshCheckboxes();
+    if (!flags.cancelhit) {
+        optionsRefresh = true;
+        RefreshCurrentRxn();
+        optionsRefresh = false;
+    }
+    flags.cancelhit = false;
 }
 
 void KvrApp::CmAbout() {

@@ -56,6 +56,12 @@ public:
     void HideAll();
     void AviResize();
     void HelpTopics();
+    void StartDlg();
+    void SelectionDialog();
+    void SaveDlg();
+    void DelDlg();
+    void ModDlg();
+    void LoadOptDlg();
     void CmAbout();
     void CmExit();
     void DetTimer();

@@ -9,6 +9,7 @@
 #include "resources/Art.h"
 #include "settings/Options.h"
 #include "shell/CommandTable.h"
+#include "shell/JumpMenus.h"
 #include "widgets/KVAnimateCtrl.h"
 #include "widgets/KVRButton.h"
 
@@ -104,7 +105,6 @@ MainDialog::MainDialog(Options& options, LList& ls, QWidget* parent)
     counter = new QLabel(this);
     counter->setAlignment(Qt::AlignCenter);
     counter->setFont(labelFont);
-    counter->setAccessibleName(QStringLiteral("Position"));
 
     jumpButton = new QPushButton(this);
     jumpButton->setIcon(QPixmap::fromImage(JumpButtonBitmap(2)));
@@ -116,6 +116,8 @@ MainDialog::MainDialog(Options& options, LList& ls, QWidget* parent)
     groupJumpButton->setAccessibleName(QStringLiteral("Jump to a reaction by group"));
     for (QPushButton* button : {jumpButton, groupJumpButton})
         button->setFocusPolicy(Qt::NoFocus);
+    connect(jumpButton, &QPushButton::clicked, this, &MainDialog::Jump);
+    connect(groupJumpButton, &QPushButton::clicked, this, &MainDialog::GJump);
 
     mechanismFrame = new QFrame(this);
     mechanismFrame->setFrameStyle(QFrame::Box | QFrame::Sunken);
@@ -244,6 +246,16 @@ void MainDialog::EvCommand(int id) {
             ShowMessageBox(nullptr, "Error setting WM command Id!  Cannot jump to reaction.",
                            "Notice", MsgIcon::Warning);
     }
+}
+
+void MainDialog::Jump() {
+    if (const auto id = PickFromJumpMenu(BuildJumpMenu(ls, this), mapToGlobal(QPoint(0, 30))))
+        EvCommand(*id);
+}
+
+void MainDialog::GJump() {
+    if (const auto id = PickFromJumpMenu(BuildGroupJumpMenu(ls, this), mapToGlobal(QPoint(60, 30))))
+        EvCommand(*id);
 }
 
 void MainDialog::CmLoadFromMemoryDC() {

@@ -49,6 +49,9 @@ public:
     // scroll bar then covers; the player goes back to the top.
     void FitMechanismArea(int shortfall);
     void EvCommand(int id);
+    // The jump buttons' menus: a pick goes on as that item's command.
+    void Jump();
+    void GJump();
 
     // The drawing of the current reaction.
     void CmLoadFromMemoryDC();

@@ -49,8 +49,9 @@ TEST(DialogUnitsTest, RoundToTheNearestPixelWithHalvesAwayFromZero) {
         EXPECT_EQ(DluToPixelsX(c.units), c.x) << c.units;
         EXPECT_EQ(DluToPixelsY(c.units), c.y) << c.units;
     }
-    // Position and size each on its own.
-    EXPECT_EQ(DluToPixels(1, 1, 1, 1), QRect(2, 2, 2, 2));
+    // The corners are converted, so a control ending at the dialog's edge still does.
+    EXPECT_EQ(DluToPixels(1, 1, 1, 1), QRect(2, 2, 1, 1));
+    EXPECT_EQ(DluToPixels(144, 182, 73, 12).bottom() + 1, DluToPixelsY(194));
 }
 
 TEST(DialogTemplatesTest, EveryTemplateBuildsWithUniqueIdsInsideTheDialog) {
@@ -93,7 +94,7 @@ TEST(DialogTemplatesTest, AboutBoxHasItsSunkenFrame) {
     const QFrame* frame = FindControl<QFrame>(&dialog, 657);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->objectName().toStdString(), "control657");
-    EXPECT_EQ(frame->geometry(), QRect(0, 3, 345, 211));
+    EXPECT_EQ(frame->geometry(), QRect(0, 3, 345, 212));
     EXPECT_EQ(frame->frameShape(), QFrame::Box);
     EXPECT_EQ(frame->frameShadow(), QFrame::Sunken);
     EXPECT_EQ(frame->accessibleName().toStdString(), "AboutFrame");

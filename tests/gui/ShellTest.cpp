@@ -36,6 +36,8 @@ class ShellTest : public ::testing::Test {
 protected:
     ShellTest() {
         app.InitMainWindow();
+        // The chooser is not part of these tests.
+        app.frame->SetStartupRequest({});
         app.flags.startup = false;
         app.frame->show();
         QApplication::processEvents();
@@ -180,10 +182,9 @@ TEST_F(ShellTest, EnableRules) {
     EXPECT_TRUE(enabled(Cmd::NextRxn));
     EXPECT_TRUE(enabled(Cmd::Randomize));
 
-    // A command without a handler yet is disabled.
-    app.UpdateCommandStates();
-    EXPECT_FALSE(app.Action(Cmd::Save)->isEnabled());
-    EXPECT_TRUE(app.Action(Cmd::About)->isEnabled());
+    // Every command of the table reaches a handler.
+    for (const CommandRow& command : Commands())
+        EXPECT_TRUE(app.HasHandler(command.id)) << command.text;
 }
 
 TEST_F(ShellTest, RandomizeNeedsThreeChosenReactions) {

@@ -7,10 +7,13 @@
 #include <cstdlib>
 
 namespace {
-// The offscreen platform warns about every size limit a window sets.
+// The offscreen platform warns about what it cannot do for windows and menus.
 void QuietOffscreenNoise(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (!text.contains(QLatin1String("propagateSizeHints")))
-        qt_message_output(type, context, text);
+    for (const char* noise :
+         {"This plugin does not support", "grabbing the keyboard", "grabbing the mouse"})
+        if (text.contains(QLatin1String(noise)))
+            return;
+    qt_message_output(type, context, text);
 }
 } // namespace
 

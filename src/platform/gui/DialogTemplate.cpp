@@ -14,8 +14,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+
 #include <QScrollBar>
 #include <QSlider>
+#include <algorithm>
 
 #include <cassert>
 
@@ -73,6 +75,11 @@ QWidget* MakeControl(const ControlTemplate& control, const QString& text, QDialo
         return new QCheckBox(text, &dialog);
     case ControlKind::AutoRadioButton:
         return new QRadioButton(text, &dialog);
+    case ControlKind::RadioButton: {
+        auto* button = new QRadioButton(text, &dialog);
+        button->setAutoExclusive(false);
+        return button;
+    }
     case ControlKind::GroupBox:
         return new QGroupBox(text, &dialog);
     case ControlKind::LeftText:
@@ -101,12 +108,20 @@ QWidget* MakeControl(const ControlTemplate& control, const QString& text, QDialo
     return new QWidget(&dialog);
 }
 
-void PlaceControl(QWidget* widget, const ControlTemplate& control) {
+void PlaceControl(QWidget* widget, const ControlTemplate& control, int dialogWidth) {
     QRect rect = DluToPixels(control.x, control.y, control.w, control.h);
     // A combo box's template height includes its drop-down list; the closed box keeps
     // its natural height.
     if (control.kind == ControlKind::DropDownList || control.kind == ControlKind::DropDown)
         rect.setHeight(widget->sizeHint().height());
+    // The stand-in face runs a little wider than the one the templates were laid out
+    // for: a left-aligned label takes the room its line needs, up to the dialog's edge.
+    if (const auto* label = qobject_cast<QLabel*>(widget);
+        label && control.kind == ControlKind::LeftText) {
+        const int needed = label->fontMetrics().horizontalAdvance(label->text()) + 1;
+        rect.setWidth(
+            std::clamp(needed, rect.width(), std::max(rect.width(), dialogWidth - rect.x())));
+    }
     widget->setGeometry(rect);
 }
 
@@ -121,7 +136,9 @@ int DluToPixelsY(int units) {
 }
 
 QRect DluToPixels(int x, int y, int w, int h) {
-    return QRect(DluToPixelsX(x), DluToPixelsY(y), DluToPixelsX(w), DluToPixelsY(h));
+    const QPoint topLeft(DluToPixelsX(x), DluToPixelsY(y));
+    const QPoint end(DluToPixelsX(x + w), DluToPixelsY(y + h));
+    return QRect(topLeft, QSize(end.x() - topLeft.x(), end.y() - topLeft.y()));
 }
 
 QString ControlName(int id) {
@@ -142,7 +159,7 @@ void BuildDialog(QDialog& dialog, const DialogTemplate& dialogTemplate) {
         widget->setProperty("controlId", control.id);
         if (!text.isEmpty())
             widget->setAccessibleName(AccessibleText(text));
-        PlaceControl(widget, control);
+        PlaceControl(widget, control, dialog.width());
 
         if (control.kind != ControlKind::AutoRadioButton) {
             radioGroup = nullptr;

@@ -19,6 +19,7 @@ enum class ControlKind {
     DropDown,     // a combo box with an editable field
     CheckBox,
     AutoRadioButton, // consecutive radio buttons of a template form one exclusive group
+    RadioButton,     // plain: the dialog itself keeps one button of its pair checked
     GroupBox,
     LeftText,
     CenterText,
@@ -58,7 +59,8 @@ struct DialogTemplate {
 // vertical one 1.625 px), rounded to the nearest pixel, halves away from zero.
 int DluToPixelsX(int units);
 int DluToPixelsY(int units);
-// Position and size are converted each on its own.
+// The corners are converted, so that a control that ends where the dialog ends still
+// does in pixels.
 QRect DluToPixels(int x, int y, int w, int h);
 
 // Gives `dialog` the template's caption, font and fixed client size and creates its

@@ -3,8 +3,26 @@
 #include <QApplication>
 #include <QCursor>
 
+#include <utility>
+
+namespace {
+
+BeepHandler& InstalledBeepHandler() {
+    static BeepHandler handler;
+    return handler;
+}
+
+} // namespace
+
 void Beep() {
-    QApplication::beep();
+    if (const BeepHandler& handler = InstalledBeepHandler())
+        handler();
+    else
+        QApplication::beep();
+}
+
+BeepHandler SetBeepHandler(BeepHandler handler) {
+    return std::exchange(InstalledBeepHandler(), std::move(handler));
 }
 
 BusyCursor::BusyCursor() {

@@ -14,7 +14,9 @@ QFont MakeFont(const char* face, int height, int width, int weight) {
     if (cell > 0)
         font.setPixelSize(
             std::max(1, static_cast<int>(std::lround(height * height / double(cell)))));
-    const int average = QFontMetrics(font).averageCharWidth();
+    // A face's average width is that of its letters, as dialog units count it.
+    const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    const double average = QFontMetricsF(font).horizontalAdvance(letters) / letters.size();
     if (width > 0 && average > 0)
         font.setStretch(
             std::clamp(static_cast<int>(std::lround(100.0 * width / average)), 1, 4000));

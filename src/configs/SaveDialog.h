@@ -1,0 +1,38 @@
+#pragma once
+
+#include "shell/BaseDialog.h"
+
+class LList;
+class Options;
+class QComboBox;
+class QPaintEvent;
+class QPushButton;
+
+// "Save Selected Configuration": the catalogue's chosen reactions under a typed or
+// picked name.
+class SaveDialog final : public BaseDialog {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SaveDialog)
+
+public:
+    SaveDialog(QWidget* parent, const Options& options, const LList& ls);
+
+    void SaveConfig();
+
+    // Moves the keyboard focus once the dialog handles its queued events: `how` 1 to
+    // the next control in tab order, 2 to the previous one, 3 to `control`.
+    void NextControl(int how, QWidget* control = nullptr);
+
+protected:
+    void SetupWindow() override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // Counts the terminator of the old fixed-size field: names of at most 34 characters.
+    static constexpr int nameLimit = 35;
+
+    const Options& options;
+    const LList& ls;
+    QComboBox* nameCombo;
+    QPushButton* saveButton;
+};

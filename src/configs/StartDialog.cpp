@@ -1,0 +1,122 @@
+#include "configs/StartDialog.h"
+
+#include "catalogue/LList.h"
+#include "configs/ConfigFile.h"
+#include "configs/ConfigNameLists.h"
+#include "configs/SelectMechDialog.h"
+#include "platform/ProcessEnd.h"
+#include "platform/gui/DialogTemplate.h"
+#include "platform/gui/Feedback.h"
+#include "resources/DialogTemplates.h"
+#include "shell/AppFlags.h"
+
+#include <QCloseEvent>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+constexpr int kConfigListId = 102;
+constexpr int kCancelId = 103;
+constexpr int kNewId = 108;
+constexpr int kLoadId = 109;
+constexpr int kQuitId = 110;
+
+} // namespace
+
+StartDialog::StartDialog(QWidget* parent, const Options& options, LList& ls, AppFlags& flags)
+    : BaseDialog(parent, kStartDialogTemplate), options(options), ls(ls), flags(flags),
+      cancelButton(FindControl<QPushButton>(this, kCancelId)),
+      loadButton(FindControl<QPushButton>(this, kLoadId)),
+      configList(FindControl<QListWidget>(this, kConfigListId)) {
+    ls.newConfigRequested = false;
+    // Enter loads; with Load disabled it does nothing.
+    loadButton->setDefault(true);
+    connect(loadButton, &QPushButton::clicked, this, &StartDialog::Load);
+    connect(FindControl<QPushButton>(this, kNewId), &QPushButton::clicked, this,
+            &StartDialog::NewConfig);
+    connect(cancelButton, &QPushButton::clicked, this, &StartDialog::CancelStartDlg);
+    connect(FindControl<QPushButton>(this, kQuitId), &QPushButton::clicked, this,
+            &StartDialog::Quit);
+}
+
+void StartDialog::SetupWindow() {
+    BaseDialog::SetupWindow();
+    loadButton->setEnabled(true);
+    std::vector<std::string> names = ListConfigNames(options);
+    SortNoCase(names);
+    for (const std::string& name : names) {
+        auto* item = new QListWidgetItem(DecodeText(name), configList);
+        item->setData(Qt::UserRole, NameData(name));
+        ++numConfigs;
+    }
+    if (numConfigs == 0)
+        loadButton->setEnabled(false);
+    else
+        configList->setCurrentRow(0);
+    CenterWindow();
+    EnableCancelButton(!flags.startup);
+}
+
+void StartDialog::EnableCancelButton(bool enable) {
+    cancelButton->setEnabled(enable);
+}
+
+void StartDialog::Load() {
+    if (!loadButton->isEnabled())
+        return;
+    const QList<QListWidgetItem*> selected = configList->selectedItems();
+    if (selected.isEmpty() || selected.front()->text().isEmpty()) {
+        Beep();
+        return;
+    }
+    if (!LoadConfig(options, ls, NameBytes(selected.front()->data(Qt::UserRole))))
+        return;
+    flags.cancelhit = false;
+    ls.newConfigRequested = false;
+    QDialog::reject();
+}
+
+void StartDialog::NewConfig() {
+    ls.newConfigRequested = true;
+    // A new configuration at start-up begins empty; later it starts from the selection.
+    if (flags.startup)
+        ls.DeSelectAll();
+    {
+        SelectMechDialog dialog(this, options, ls, flags);
+        dialog.exec();
+    }
+    // The selection dialog's OK clears the request; after its Cancel the chooser stays.
+    if (!ls.newConfigRequested)
+        QDialog::reject();
+}
+
+void StartDialog::CancelStartDlg() {
+    QDialog::reject();
+    flags.cancelhit = true;
+    ls.newConfigRequested = false;
+}
+
+void StartDialog::NoCancel() {
+    if (cancelButton->isEnabled())
+        CancelStartDlg();
+    else
+        Quit();
+}
+
+void StartDialog::EvClose() {
+    NoCancel();
+}
+
+void StartDialog::Quit() {
+    EndProcess(kFatalExitStatus);
+}
+
+void StartDialog::reject() {
+    NoCancel();
+}
+
+void StartDialog::closeEvent(QCloseEvent* event) {
+    EvClose();
+    event->accept();
+}

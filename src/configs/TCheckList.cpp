@@ -1,0 +1,288 @@
+#include "configs/TCheckList.h"
+
+#include "platform/FixedText.h"
+#include "platform/MessageBox.h"
+#include "platform/TextCodec.h"
+#include "platform/TextCompare.h"
+#include "platform/gui/DialogTemplate.h"
+#include "platform/gui/Fonts.h"
+
+#include <QAbstractListModel>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Rows of one fixed height: 16 pixels make the box from t + 1 to b - 1 square and fit the
+// 15-pixel text.
+constexpr int kRowHeight = 16;
+// Rows are sorted by their texts' first 99 bytes.
+constexpr std::size_t kSortedTextLength = 99;
+
+// The platform's rectangle with right and bottom edges exclusive.
+QRect Span(int left, int top, int right, int bottom) {
+    return {left, top, right - left, bottom - top};
+}
+
+// The platform's dotted focus rectangle: every other pixel of the rectangle's border
+// inverted, so that it stays visible when the selected row's area is inverted after it.
+void DrawFocusRect(QPainter& painter, const QRect& rect) {
+    QList<QPoint> dots;
+    const auto dot = [&dots](int x, int y) {
+        if (((x + y) & 1) == 0)
+            dots.append({x, y});
+    };
+    for (int x = rect.left(); x <= rect.right(); ++x) {
+        dot(x, rect.top());
+        if (rect.bottom() > rect.top())
+            dot(x, rect.bottom());
+    }
+    for (int y = rect.top() + 1; y < rect.bottom(); ++y) {
+        dot(rect.left(), y);
+        if (rect.right() > rect.left())
+            dot(rect.right(), y);
+    }
+    painter.setCompositionMode(QPainter::CompositionMode_Difference);
+    painter.setPen(QPen(Qt::white, 1));
+    painter.drawPoints(dots.data(), static_cast<int>(dots.size()));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void InvertRect(QPainter& painter, const QRect& rect) {
+    painter.setCompositionMode(QPainter::CompositionMode_Difference);
+    painter.fillRect(rect, Qt::white);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+Qt::CheckState ShownState(const TCheckListItem& item) {
+    switch (item.checkState) {
+    case TCheckListItem::kChecked:
+        return Qt::Checked;
+    case TCheckListItem::kIndeterminate:
+        return Qt::PartiallyChecked;
+    default:
+        return Qt::Unchecked;
+    }
+}
+
+} // namespace
+
+void TCheckListItem::Toggle() {
+    if (hasThreeStates)
+        checkState = checkState == kIndeterminate ? kUnchecked
+                     : checkState == kChecked     ? kIndeterminate
+                                                  : kChecked;
+    else
+        checkState = checkState == kChecked ? kUnchecked : kChecked;
+}
+
+void TCheckListItem::SetIndeterminate() {
+    checkState = kIndeterminate;
+    hasThreeStates = true;
+}
+
+void TCheckListItem::SetThreeStates(bool flag) {
+    hasThreeStates = flag;
+    if (!flag && checkState == kIndeterminate)
+        checkState = kChecked;
+}
+
+std::string TCheckListItem::GetText(std::size_t n) const {
+    return itemText.substr(0, CutLength(itemText, n));
+}
+
+// The rows: pointers to the caller's items, in the order shown. Each row gives its text
+// to screen readers only, not as a shown text: like a list box without stored strings,
+// the list is not searched by typed letters.
+class TCheckList::Rows final : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void Reset(std::vector<TCheckListItem*> items) {
+        beginResetModel();
+        shown = std::move(items);
+        endResetModel();
+    }
+
+    TCheckListItem* At(int row) const {
+        return row >= 0 && row < rowCount() ? shown[static_cast<std::size_t>(row)] : nullptr;
+    }
+
+    void AllChanged() {
+        if (!shown.empty())
+            emit dataChanged(index(0), index(rowCount() - 1));
+    }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : static_cast<int>(shown.size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        const TCheckListItem* item = At(index.row());
+        if (!item)
+            return {};
+        if (role == Qt::AccessibleTextRole)
+            return DecodeText(item->itemText);
+        if (role == Qt::CheckStateRole)
+            return ShownState(*item);
+        return {};
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        return QAbstractListModel::flags(index) | Qt::ItemIsUserCheckable;
+    }
+
+private:
+    std::vector<TCheckListItem*> shown;
+};
+
+class TCheckList::RowPainter final : public QStyledItemDelegate {
+public:
+    explicit RowPainter(TCheckList* list) : QStyledItemDelegate(list), list(list) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        list->PaintItem(*painter, option, index);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+        return {option.rect.width(), kRowHeight};
+    }
+
+    // Only the list toggles its rows. Qt's own check box handling would take clicks on
+    // its idea of the box away from the list's selecting.
+    bool editorEvent(QEvent*, QAbstractItemModel*, const QStyleOptionViewItem&,
+                     const QModelIndex&) override {
+        return false;
+    }
+
+private:
+    const TCheckList* list;
+};
+
+TCheckList::TCheckList(QWidget* parent, int id, int x, int y, int w, int h)
+    : QListView(parent), rows(new Rows(this)), itemFont(MakeFont("kvrfont", 15, 6, 400)) {
+    setObjectName(ControlName(id));
+    setProperty("controlId", id);
+    setGeometry(x, y, w, h);
+    setModel(rows);
+    setItemDelegate(new RowPainter(this));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUniformItemSizes(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+}
+
+void TCheckList::LoadRxns(std::span<TCheckListItem> items) {
+    if (items.size() > kMaxItems) {
+        // The caller may have released the items shown so far: the list must not go on
+        // showing them, not even behind the message box.
+        rows->Reset({});
+        ShowMessageBox(nullptr, "Too many reactions to display.", "Limit Exceeded", MsgIcon::Error);
+        return;
+    }
+    struct Pair {
+        std::string_view text;
+        TCheckListItem* item;
+    };
+    std::vector<Pair> pairs;
+    pairs.reserve(items.size());
+    for (TCheckListItem& item : items)
+        pairs.push_back(
+            {std::string_view(item.itemText).substr(0, CutLength(item.itemText, kSortedTextLength)),
+             &item});
+    // n passes over the neighbours, swapping only a greater text: equal texts keep the
+    // order of the caller's array.
+    for (std::size_t pass = 0; pass < pairs.size(); ++pass)
+        for (std::size_t i = 0; i + 1 < pairs.size(); ++i)
+            if (CompareText(pairs[i].text, pairs[i + 1].text) > 0)
+                std::swap(pairs[i], pairs[i + 1]);
+
+    std::vector<TCheckListItem*> sorted;
+    sorted.reserve(pairs.size());
+    for (const Pair& pair : pairs)
+        sorted.push_back(pair.item);
+    rows->Reset(std::move(sorted));
+}
+
+TCheckListItem* TCheckList::GetItemAtIndex(int row) const {
+    return rows->At(row);
+}
+
+// A change of the rows' data repaints them and tells screen readers; it neither scrolls
+// the list nor changes its selection.
+void TCheckList::Update() {
+    rows->AllChanged();
+}
+
+void TCheckList::ToggleFocused() {
+    if (TCheckListItem* item = GetItemAtIndex(currentIndex().row())) {
+        item->Toggle();
+        Update();
+    }
+}
+
+void TCheckList::keyPressEvent(QKeyEvent* event) {
+    // Each typed space counts, auto-repeat included.
+    if (event->text() == QLatin1String(" ") && GetItemAtIndex(currentIndex().row())) {
+        ToggleFocused();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void TCheckList::mousePressEvent(QMouseEvent* event) {
+    QListView::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton && event->position().x() < kBoxColumnWidth)
+        ToggleFocused();
+}
+
+void TCheckList::PaintItem(QPainter& painter, const QStyleOptionViewItem& option,
+                           const QModelIndex& index) const {
+    const TCheckListItem* item = GetItemAtIndex(index.row());
+    if (!item)
+        return;
+    const int l = option.rect.left();
+    const int t = option.rect.top();
+    const int r = l + option.rect.width();
+    const int b = t + option.rect.height();
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    // The platform's window colour is the background of lists: Qt's Base role.
+    painter.fillRect(Span(l, t, r, b), option.palette.color(QPalette::Base));
+
+    // A black outline one pixel wide, filled white.
+    const QRect box = Span(l + 1, t + 1, l + 15, b - 1);
+    painter.fillRect(box, Qt::black);
+    painter.fillRect(box.adjusted(1, 1, -1, -1), Qt::white);
+    if (item->checkState == TCheckListItem::kIndeterminate)
+        painter.fillRect(box.adjusted(1, 1, -1, -1), option.palette.color(QPalette::Button));
+
+    if (item->checkState == TCheckListItem::kChecked ||
+        item->checkState == TCheckListItem::kIndeterminate) {
+        const int cx = (l + 1) + ((l + 15) - (l + 1)) / 2;
+        const int cy = (t + 1) + ((b - 1) - (t + 1)) / 2 + 2;
+        painter.setPen(QPen(Qt::black, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawLine(cx, cy, cx - 3, cy - 3);
+        painter.drawLine(cx, cy, l + 13, t + 3);
+    }
+
+    const QRect text = Span(l + 17, t, r, b);
+    painter.setFont(itemFont);
+    painter.setPen(option.palette.color(QPalette::Text));
+    // Clipped to the rectangle; the text is shown as it is, without mnemonic markers.
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     DecodeText(item->itemText));
+
+    if (option.state & QStyle::State_HasFocus)
+        DrawFocusRect(painter, text);
+    if (option.state & QStyle::State_Selected)
+        InvertRect(painter, text);
+    painter.restore();
+}

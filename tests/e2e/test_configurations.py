@@ -1,0 +1,198 @@
+#!/usr/bin/python3
+"""End-to-end tests of the configurations: the real program, a fresh home folder each,
+driven with keys and clicks under a private X server.
+
+Usage: /usr/bin/python3 test_configurations.py PATH_TO_KVR [unittest options]
+Set KVR_E2E_KEEP=1 to keep the home folders (with the program's output) for a look.
+"""
+
+import os
+import re
+import shutil
+import sys
+import tempfile
+import unittest
+
+# The helpers sit beside this file; running the tests leaves no cache in the source tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import driver  # noqa: E402
+import media  # noqa: E402
+
+MAIN = "Kalvenor 32 version 1.0"
+CHOOSER = "Configurations"
+SELECTION = "Selection(s)"
+SAVE = "Save Selected Configuration"
+# The Ethers group in the catalogue's order: the stems, and the names the check list shows.
+ETHERS = ["et_oxacd", "et_oxbas", "et_clacd", "et_hdrox", "et_orgox", "et_alcmn", "et_willm"]
+ETHER_NAMES = ["Acid-catalyzed oxacyclopropane ring opening",
+               "Base-catalyzed oxacyclopropane ring opening", "Cleavage in strong acid",
+               "Hydride reduction of oxacyclopropane", "Organometallic compounds & oxacyclopropane",
+               "Symmetrical ether synthesis", "Williamson synthesis"]
+# What loading a reaction shows when its clip and its drawing are missing.
+MISSING_MEDIA = [("Error", "Could not open AVI file"),
+                 ("class:  MainDialog", "Error loading bitmap file.")]
+
+BINARY = None
+display = None
+
+
+def setUpModule():
+    global display
+    display = driver.Display()
+
+
+def tearDownModule():
+    display.close()
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+class HomeCase(unittest.TestCase):
+    """Each test gets a home folder of its own; every program it starts is ended."""
+
+    def setUp(self):
+        self.home = os.path.realpath(tempfile.mkdtemp(prefix="kvr-e2e-home-"))
+        if os.environ.get("KVR_E2E_KEEP"):
+            print(f"\n{self.id()}: home {self.home}", file=sys.stderr)
+        else:
+            self.addCleanup(shutil.rmtree, self.home, True)
+
+    def start(self):
+        program = driver.Program(display, BINARY, self.home)
+        self.addCleanup(program.close)
+        return program
+
+    def make_home(self):
+        """A first-run home: an empty settings file beside empty dib/ and avi/ folders."""
+        for folder in ("dib", "avi"):
+            os.mkdir(os.path.join(self.home, folder))
+        open(os.path.join(self.home, "kalvenor.ini"), "wb").close()
+
+    def path(self, name):
+        return os.path.join(self.home, name)
+
+
+class StartUpTest(HomeCase):
+    def test_missing_settings_file_is_reported_and_ends_the_program(self):
+        program = self.start()
+        program.message_box("Error", "Can't find kalvenor.ini")
+        self.assertEqual(program.wait_exit(), 255)
+
+    def test_first_run_finds_the_folders_and_opens_an_empty_chooser(self):
+        self.make_home()
+        program = self.start()
+        program.window(MAIN)
+        self.assertEqual(read_bytes(self.path("kalvenor.ini")),
+                         f"kvr_path={self.home}\r\navi_path={self.home}/avi\r\n"
+                         f"dib_path={self.home}/dib\r\n".encode())
+
+        chooser = program.window(CHOOSER)
+        self.assertCountEqual([w.name for w in program.windows()], [MAIN, CHOOSER],
+                              "no message box on a first run")
+        self.assertEqual(driver.items(chooser.find("list")), [])
+        self.assertFalse(driver.is_enabled(chooser.button("Load")))
+        self.assertFalse(driver.is_enabled(chooser.button("Cancel")))
+        self.assertTrue(driver.is_enabled(chooser.button("New...")))
+
+        # Enter with nothing to load does nothing; Quit ends the program at once.
+        chooser.key("Return")
+        driver.holds(chooser.is_open, "the chooser staying open after Enter")
+        chooser.click(chooser.button("Quit"))
+        self.assertEqual(program.wait_exit(), 255)
+
+    def test_escape_at_start_up_ends_the_program(self):
+        self.make_home()
+        program = self.start()
+        program.window(CHOOSER).key("Escape")
+        self.assertEqual(program.wait_exit(), 255)
+
+
+class StudySessionTest(HomeCase):
+    """From a fresh folder to a saved configuration, and back to it after a restart."""
+
+    def counter(self, main):
+        """The page's "n of m" label, whether its text is its description or its name."""
+        for label in main.find_all("label"):
+            for text in (label.description, label.name):
+                if re.fullmatch(r"\d+ of \d+", text or ""):
+                    return text
+        return None
+
+    def wait_counter(self, main, text):
+        driver.wait_for(lambda: self.counter(main) == text, f"the counter to show {text!r}",
+                        describe=lambda: f"it shows {self.counter(main)!r}")
+
+    def choose_group_by_double_click(self, program, group, names):
+        """Double-clicks a group; the check list then shows its reactions, all checked."""
+        selection = program.window(SELECTION)
+        group_list, check_list = selection.find_all("list")
+        selection.double_click(driver.find(group_list, "list item", group))
+
+        def rows():
+            return sorted((n.name, driver.is_checked(n))
+                          for n in driver.find_all(check_list, "list item"))
+        driver.wait_for(lambda: rows() == sorted((name, True) for name in names),
+                        f"the check list to show the reactions of {group}, all checked",
+                        describe=lambda: f"it shows (name, checked) {rows()}")
+        return selection
+
+    def test_new_selection_saved_and_loaded_after_a_restart(self):
+        self.make_home()
+        program = self.start()
+        chooser = program.window(CHOOSER)
+        chooser.click(chooser.button("New..."))
+
+        selection = self.choose_group_by_double_click(program, "Ethers", ETHER_NAMES)
+        selection.click(selection.button("OK"))
+        selection.wait_closed()
+        chooser.wait_closed()
+        # The home has empty media folders: each load reports the clip, then the drawing.
+        for caption, text in MISSING_MEDIA:
+            program.message_box(caption, text)
+        main = program.window(MAIN)
+        self.wait_counter(main, f"1 of {len(ETHERS)}")
+
+        main.key("s")
+        save = program.window(SAVE)
+        save.type("Week 1")
+        save.key("Return")
+        save.wait_closed()
+        self.assertEqual(read_bytes(self.path("USER.CFG")),
+                         b":Week 1\r\n" + "".join(s + ";" for s in ETHERS).encode() + b"\r\n")
+
+        main.key("alt+f")
+        exit_item = main.find("menu item", "Exit")
+        driver.wait_for(lambda: "showing" in driver.states(exit_item), "the File menu")
+        driver.send_keys("x")  # E&xit
+        self.assertEqual(program.wait_exit(), 0)
+
+        # Back with media for the first reaction: the load shows no box at all.
+        media.write_drawing(self.path(f"dib/{ETHERS[0]}.dib"))
+        media.write_clip(self.path(f"avi/{ETHERS[0]}.avi"), frames=8)
+        program = self.start()
+        chooser = program.window(CHOOSER)
+        names = chooser.find("list")
+        self.assertEqual(driver.items(names), ["Week 1"])
+        self.assertTrue(driver.is_selected(driver.find(names, "list item", "Week 1")))
+        self.assertTrue(driver.is_enabled(chooser.button("Load")))
+        chooser.key("Return")
+        chooser.wait_closed()
+        main = program.window(MAIN)
+        self.wait_counter(main, f"1 of {len(ETHERS)}")
+        self.assertEqual([w.name for w in program.windows()], [MAIN])
+
+        # A picture of the page for a person to look at, beside the binary.
+        driver.xdotool("mousemove", "--sync", 0, 0)
+        display.screenshot(os.path.join(os.path.dirname(BINARY), "e2e-main-window.png"),
+                           driver.extents(main.node))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2 or not os.access(sys.argv[1], os.X_OK):
+        sys.exit(__doc__)
+    BINARY = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
