@@ -98,83 +98,46 @@ constexpr ControlTemplate kOptionsControls[] = {
     {78, LeftText, nullptr, 144, 182, 73, 12, kNoStyle},
 };
 
+// Every dialog of the program uses the 8-point dialog font.
+constexpr DialogTemplate Dialog(int id, const char* caption, int w, int h,
+                                std::span<const ControlTemplate> controls) {
+    return {.id = id,
+            .caption = caption,
+            .fontName = "MS Sans Serif",
+            .fontPoints = 8,
+            .w = w,
+            .h = h,
+            .controls = controls};
+}
+
 } // namespace
 
 // A system menu and no buttons: the box is closed with its close box or Escape.
-constexpr DialogTemplate kAboutDialogTemplate{
-    .id = 1,
-    .caption = "About Kalvenor 32",
-    .fontName = "MS Sans Serif",
-    .fontPoints = 8,
-    .w = 231,
-    .h = 132,
-    .controls = kAboutControls,
-};
+constexpr DialogTemplate kAboutDialogTemplate =
+    Dialog(1, "About Kalvenor 32", 231, 132, kAboutControls);
 
-constexpr DialogTemplate kStartDialogTemplate{
-    .id = 601,
-    .caption = "Configurations",
-    .fontName = "MS Sans Serif",
-    .fontPoints = 8,
-    .w = 170,
-    .h = 85,
-    .controls = kStartControls,
-};
+constexpr DialogTemplate kStartDialogTemplate =
+    Dialog(601, "Configurations", 170, 85, kStartControls);
 
-constexpr DialogTemplate kSelectDialogTemplate{
-    .id = 2,
-    .caption = "Selection(s)",
-    .fontName = "MS Sans Serif",
-    .fontPoints = 8,
-    .w = 206,
-    .h = 244,
-    .controls = kSelectControls,
-};
+constexpr DialogTemplate kSelectDialogTemplate =
+    Dialog(2, "Selection(s)", 206, 244, kSelectControls);
 
-constexpr DialogTemplate kSaveDialogTemplate{
-    .id = 4,
-    .caption = "Save Selected Configuration",
-    .fontName = "MS Sans Serif",
-    .fontPoints = 8,
-    .w = 133,
-    .h = 62,
-    .controls = kSaveControls,
-};
+constexpr DialogTemplate kSaveDialogTemplate =
+    Dialog(4, "Save Selected Configuration", 133, 62, kSaveControls);
 
-constexpr DialogTemplate kDeleteDialogTemplate{
-    .id = 5,
-    .caption = "Delete Selected Configuration",
-    .fontName = "MS Sans Serif",
-    .fontPoints = 8,
-    .w = 133,
-    .h = 62,
-    .controls = kDeleteControls,
-};
+constexpr DialogTemplate kDeleteDialogTemplate =
+    Dialog(5, "Delete Selected Configuration", 133, 62, kDeleteControls);
 
-constexpr DialogTemplate kModifyDialogTemplate{
-    .id = 230,
-    .caption = "Modify program data",
-    .fontName = "MS Sans Serif",
-    .fontPoints = 8,
-    .w = 308,
-    .h = 138,
-    .controls = kModifyControls,
-};
+constexpr DialogTemplate kModifyDialogTemplate =
+    Dialog(230, "Modify program data", 308, 138, kModifyControls);
 
-constexpr DialogTemplate kOptionsDialogTemplate{
-    .id = 6,
-    .caption = "KVR 32 Options",
-    .fontName = "MS Sans Serif",
-    .fontPoints = 8,
-    .w = 237,
-    .h = 194,
-    .controls = kOptionsControls,
-};
+constexpr DialogTemplate kOptionsDialogTemplate =
+    Dialog(6, "KVR 32 Options", 237, 194, kOptionsControls);
 
 std::span<const DialogTemplate* const> AllDialogTemplates() {
     static constexpr const DialogTemplate* kAll[] = {
-        &kAboutDialogTemplate, &kStartDialogTemplate,  &kSelectDialogTemplate,
-        &kSaveDialogTemplate,  &kDeleteDialogTemplate, &kModifyDialogTemplate,
+        &kAboutDialogTemplate,   &kStartDialogTemplate,  &kSelectDialogTemplate,
+        &kSaveDialogTemplate,    &kDeleteDialogTemplate, &kModifyDialogTemplate,
         &kOptionsDialogTemplate,
     };
     return kAll;

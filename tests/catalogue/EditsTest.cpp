@@ -1,5 +1,6 @@
 #include "catalogue/LList.h"
 
+#include "support/FileSizeLimit.h"
 #include "support/MessageRecorder.h"
 #include "support/TestHome.h"
 
@@ -354,28 +355,6 @@ TEST_F(EditsTest, ArbitraryFilesReadAndRewriteSafely) {
         ASSERT_TRUE(ls->EraseFileNameEntries("ah_acbas"));
     }
 }
-
-// Makes every write past `bytes` fail, as a full disk does.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit limit = saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-        previous = std::signal(SIGXFSZ, SIG_IGN);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previous);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved{};
-    void (*previous)(int) = nullptr;
-};
 
 TEST_F(EditsTest, AFailedRewriteLeavesTheOldFile) {
     std::string old;

@@ -2,6 +2,7 @@
 
 #include "catalogue/LList.h"
 #include "platform/Files.h"
+#include "support/FileSizeLimit.h"
 #include "support/MessageRecorder.h"
 #include "support/TestHome.h"
 
@@ -461,28 +462,6 @@ TEST_F(ConfigFileTest, ALongNameIsCutToTheLine) {
     EXPECT_EQ(SaveConfig(options, ls, std::string(6000, 'n'), &dialog), SaveOutcome::Saved);
     EXPECT_EQ(File(), ":" + std::string(4998, 'n') + "\r\nha_sn1;\r\n");
 }
-
-// Writes beyond the limit fail for every user, root included.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved{};
-    void (*previousHandler)(int) = nullptr;
-};
 
 TEST_F(ConfigFileTest, AFailedWriteKeepsTheOldFileAndIsReported) {
     const std::string old = ":A\r\nah_acbas;\r\n:B\r\nha_e2;\r\n";

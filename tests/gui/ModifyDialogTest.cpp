@@ -3,6 +3,7 @@
 #include "catalogue/LList.h"
 #include "platform/gui/DialogTemplate.h"
 #include "settings/Options.h"
+#include "support/FileSizeLimit.h"
 #include "support/MessageRecorder.h"
 #include "support/TestHome.h"
 
@@ -49,28 +50,6 @@ std::vector<std::string> Without(std::vector<std::string> names, std::string_vie
 std::string Text(const QString& text) {
     return text.toStdString();
 }
-
-// Makes every write past `bytes` fail, as a full disk does.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit limit = saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-        previous = std::signal(SIGXFSZ, SIG_IGN);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previous);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved{};
-    void (*previous)(int) = nullptr;
-};
 
 class ModifyDialogTest : public ::testing::Test {
 protected:

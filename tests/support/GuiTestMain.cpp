@@ -1,8 +1,8 @@
+#include "support/TestMain.h"
+
 #include <QApplication>
-#include <QLocale>
 #include <QtGlobal>
 
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 
@@ -22,10 +22,7 @@ int main(int argc, char** argv) {
     // CTest's discovery runs the binary without the test's environment.
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("LC_ALL", "en_US.UTF-8", 1);
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    PinTestEnvironment();
     QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    GTEST_FLAG_SET(death_test_style, "fast");
-    return RUN_ALL_TESTS();
+    return RunAllTests(argc, argv);
 }
