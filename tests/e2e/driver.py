@@ -224,6 +224,11 @@ def is_selected(node):
     return "selected" in states(node)
 
 
+def text(node):
+    """What an edit box holds."""
+    return node.queryText().getText(0, -1)
+
+
 def items(list_node):
     """The texts of a list's rows, in the order shown."""
     return [n.name for n in find_all(list_node, "list item")]
@@ -313,6 +318,22 @@ class Window:
     def type(self, text):
         self.focus()
         xdotool("type", "--delay", 20, text)
+
+    def choose(self, menu_key, item, key):
+        """Opens a menu of the bar with Alt and `menu_key`, then picks `item` by its `key`."""
+        self.key(f"alt+{menu_key}")
+        node = self.find("menu item", item)
+        wait_for(lambda: "showing" in states(node), f"the menu holding {item!r}")
+        send_keys(key)
+
+    def replace_text(self, edit, new_text):
+        """Types `new_text` over the whole text of an edit box."""
+        self.focus()
+        self.click(edit)
+        send_keys("ctrl+a")
+        self.type(new_text)
+        wait_for(lambda: text(edit) == new_text, f"the edit box to hold {new_text!r}",
+                 describe=lambda: f"it holds {text(edit)!r}")
 
     def click(self, node, repeat=1):
         x, y = centre(node)

@@ -8,75 +8,27 @@ Set KVR_E2E_KEEP=1 to keep the home folders (with the program's output) for a lo
 
 import os
 import re
-import shutil
 import sys
-import tempfile
-import unittest
 
 # The helpers sit beside this file; running the tests leaves no cache in the source tree.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cases  # noqa: E402
 import driver  # noqa: E402
 import media  # noqa: E402
+from cases import CHOOSER, ETHER_NAMES, MAIN, read_bytes  # noqa: E402
+from cases import setUpModule, tearDownModule  # noqa: E402,F401
 
-MAIN = "Kalvenor 32 version 1.0"
-CHOOSER = "Configurations"
 SELECTION = "Selection(s)"
 SAVE = "Save Selected Configuration"
-# The Ethers group in the catalogue's order: the stems, and the names the check list shows.
+# The Ethers group's stems, in the order of ETHER_NAMES.
 ETHERS = ["et_oxacd", "et_oxbas", "et_clacd", "et_hdrox", "et_orgox", "et_alcmn", "et_willm"]
-ETHER_NAMES = ["Acid-catalyzed oxacyclopropane ring opening",
-               "Base-catalyzed oxacyclopropane ring opening", "Cleavage in strong acid",
-               "Hydride reduction of oxacyclopropane", "Organometallic compounds & oxacyclopropane",
-               "Symmetrical ether synthesis", "Williamson synthesis"]
 # What loading a reaction shows when its clip and its drawing are missing.
 MISSING_MEDIA = [("Error", "Could not open AVI file"),
                  ("class:  MainDialog", "Error loading bitmap file.")]
 
-BINARY = None
-display = None
 
-
-def setUpModule():
-    global display
-    display = driver.Display()
-
-
-def tearDownModule():
-    display.close()
-
-
-def read_bytes(path):
-    with open(path, "rb") as f:
-        return f.read()
-
-
-class HomeCase(unittest.TestCase):
-    """Each test gets a home folder of its own; every program it starts is ended."""
-
-    def setUp(self):
-        self.home = os.path.realpath(tempfile.mkdtemp(prefix="kvr-e2e-home-"))
-        if os.environ.get("KVR_E2E_KEEP"):
-            print(f"\n{self.id()}: home {self.home}", file=sys.stderr)
-        else:
-            self.addCleanup(shutil.rmtree, self.home, True)
-
-    def start(self):
-        program = driver.Program(display, BINARY, self.home)
-        self.addCleanup(program.close)
-        return program
-
-    def make_home(self):
-        """A first-run home: an empty settings file beside empty dib/ and avi/ folders."""
-        for folder in ("dib", "avi"):
-            os.mkdir(os.path.join(self.home, folder))
-        open(os.path.join(self.home, "kalvenor.ini"), "wb").close()
-
-    def path(self, name):
-        return os.path.join(self.home, name)
-
-
-class StartUpTest(HomeCase):
+class StartUpTest(cases.HomeCase):
     def test_missing_settings_file_is_reported_and_ends_the_program(self):
         program = self.start()
         program.message_box("Error", "Can't find kalvenor.ini")
@@ -111,7 +63,7 @@ class StartUpTest(HomeCase):
         self.assertEqual(program.wait_exit(), 255)
 
 
-class StudySessionTest(HomeCase):
+class StudySessionTest(cases.HomeCase):
     """From a fresh folder to a saved configuration, and back to it after a restart."""
 
     def counter(self, main):
@@ -187,12 +139,9 @@ class StudySessionTest(HomeCase):
 
         # A picture of the page for a person to look at, beside the binary.
         driver.xdotool("mousemove", "--sync", 0, 0)
-        display.screenshot(os.path.join(os.path.dirname(BINARY), "e2e-main-window.png"),
-                           driver.extents(main.node))
+        picture = os.path.join(os.path.dirname(cases.BINARY), "e2e-main-window.png")
+        cases.display.screenshot(picture, driver.extents(main.node))
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 2 or not os.access(sys.argv[1], os.X_OK):
-        sys.exit(__doc__)
-    BINARY = os.path.abspath(sys.argv.pop(1))
-    unittest.main()
+    cases.main(__doc__)
