@@ -6,6 +6,7 @@ HomeCase and ends with `if __name__ == "__main__": cases.main(__doc__)`.
 """
 
 import os
+import re
 import shutil
 import sys
 import tempfile
@@ -63,6 +64,18 @@ class HomeCase(unittest.TestCase):
         program = driver.Program(display, BINARY, self.home)
         self.addCleanup(program.close)
         return program
+
+    def counter(self, main):
+        """The page's "n of m" label, whether its text is its description or its name."""
+        for label in main.find_all("label"):
+            for text in (label.description, label.name):
+                if re.fullmatch(r"\d+ of \d+", text or ""):
+                    return text
+        return None
+
+    def wait_counter(self, main, text):
+        driver.wait_for(lambda: self.counter(main) == text, f"the counter to show {text!r}",
+                        describe=lambda: f"it shows {self.counter(main)!r}")
 
 
 def main(doc):

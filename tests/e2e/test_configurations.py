@@ -7,7 +7,6 @@ Set KVR_E2E_KEEP=1 to keep the home folders (with the program's output) for a lo
 """
 
 import os
-import re
 import sys
 
 # The helpers sit beside this file; running the tests leaves no cache in the source tree.
@@ -65,18 +64,6 @@ class StartUpTest(cases.HomeCase):
 
 class StudySessionTest(cases.HomeCase):
     """From a fresh folder to a saved configuration, and back to it after a restart."""
-
-    def counter(self, main):
-        """The page's "n of m" label, whether its text is its description or its name."""
-        for label in main.find_all("label"):
-            for text in (label.description, label.name):
-                if re.fullmatch(r"\d+ of \d+", text or ""):
-                    return text
-        return None
-
-    def wait_counter(self, main, text):
-        driver.wait_for(lambda: self.counter(main) == text, f"the counter to show {text!r}",
-                        describe=lambda: f"it shows {self.counter(main)!r}")
 
     def choose_group_by_double_click(self, program, group, names):
         """Double-clicks a group; the check list then shows its reactions, all checked."""
