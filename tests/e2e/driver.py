@@ -109,6 +109,11 @@ class Display:
                     raise DriverError("Xvfb did not start")
                 number += chunk
         os.environ["DISPLAY"] = ":" + number.decode().strip()
+        # Under load a client can still be turned away just after the number is written.
+        wait_for(lambda: subprocess.run(["xdotool", "getdisplaygeometry"],
+                                        stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL).returncode == 0,
+                 "the X server to take clients")
         os.environ["XDG_RUNTIME_DIR"] = self.folder
         self.bus = subprocess.Popen(
             ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
@@ -353,7 +358,8 @@ class Program:
 
     def __init__(self, display, binary, home):
         # What the program prints stays in its home folder, for a look after a failure.
-        with open(os.path.join(home, "program.log"), "ab") as log:
+        self.log = os.path.join(home, "program.log")
+        with open(self.log, "ab") as log:
             self.process = subprocess.Popen([binary], cwd=home, env=display.environment,
                                             stdout=log, stderr=subprocess.STDOUT)
         self.pid = self.process.pid
@@ -375,9 +381,15 @@ class Program:
         return [w for w in (app.getChildAtIndex(i) for i in range(app.childCount))
                 if w is not None and "visible" in states(w)]
 
+    def output(self):
+        """The end of what the program printed, for the message of a failure."""
+        with open(self.log, "rb") as log:
+            return log.read()[-2000:].decode(errors="replace")
+
     def describe(self):
         if self.process.poll() is not None:
-            return f"the program has ended with status {self.process.returncode}"
+            return (f"the program has ended with status {self.process.returncode}; "
+                    f"it printed: {self.output()!r}")
         shown = [f"{w.getRoleName()} {w.name!r} {texts(w)}" for w in self.windows()]
         return "windows shown: " + ("; ".join(shown) or "none")
 
@@ -386,7 +398,7 @@ class Program:
         def probe():
             if self.process.poll() is not None:
                 raise DriverError(f"the program ended with status {self.process.returncode} "
-                                  f"before {name!r} was shown")
+                                  f"before {name!r} was shown; it printed: {self.output()!r}")
             return next((w for w in self.windows() if w.name == name), None)
         return Window(self, wait_for(probe, f"window {name!r}", timeout, self.describe))
 
