@@ -1,13 +1,57 @@
 #include "platform/gui/Dib.h"
 
+#include "platform/Files.h"
+
+#include <QBuffer>
 #include <QByteArray>
-#include <QFile>
 #include <QImageReader>
 
+#include <cstdint>
+
+namespace {
+
+std::uint32_t Little(std::string_view bytes, std::size_t at, int size) {
+    std::uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+// Qt reads a bitmap that is cut short as far as it goes and leaves the rest of its rows
+// unwritten, so such a file is refused here. Run-length data has no size to check.
+bool HoldsAllItsPixels(std::string_view bytes) {
+    constexpr std::uint32_t kCoreHeader = 12;
+    if (bytes.size() < 26)
+        return false;
+    const bool core = Little(bytes, 14, 4) == kCoreHeader;
+    if (!core && bytes.size() < 34)
+        return false;
+    const std::int64_t width = core ? static_cast<std::int16_t>(Little(bytes, 18, 2))
+                                    : static_cast<std::int32_t>(Little(bytes, 18, 4));
+    const std::int64_t height = core ? static_cast<std::int16_t>(Little(bytes, 20, 2))
+                                     : static_cast<std::int32_t>(Little(bytes, 22, 4));
+    const std::uint32_t bits = Little(bytes, core ? 24 : 28, 2);
+    const std::uint32_t compression = core ? 0 : Little(bytes, 30, 4);
+    constexpr std::uint32_t kPlainRows = 0, kBitFields = 3;
+    if (compression != kPlainRows && compression != kBitFields)
+        return true;
+    const std::uint64_t offset = Little(bytes, 10, 4);
+    if (width < 0 || offset > bytes.size())
+        return false;
+    const std::uint64_t rows = height < 0 ? -height : height;
+    const std::uint64_t stride = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;
+    return rows == 0 || stride <= (bytes.size() - offset) / rows;
+}
+
+} // namespace
+
 std::optional<QImage> LoadDib(std::string_view path) {
-    const QByteArray name(path.data(), static_cast<qsizetype>(path.size()));
-    // The format is named: Qt takes the ".dib" suffix for a headerless bitmap.
-    QImageReader reader(QFile::decodeName(name), "bmp");
+    const std::optional<std::string> bytes = ReadFileBytes(path);
+    if (!bytes || !HoldsAllItsPixels(*bytes))
+        return std::nullopt;
+    QByteArray data(bytes->data(), static_cast<qsizetype>(bytes->size()));
+    QBuffer buffer(&data);
+    QImageReader reader(&buffer, "bmp");
     QImage image = reader.read().convertToFormat(QImage::Format_RGB32);
     if (image.isNull())
         return std::nullopt;

@@ -1,0 +1,525 @@
+// The program under faults of its surroundings: a home folder it cannot write, a full
+// disk, media that vanish or are damaged while it runs, a huge settings file. Each gives
+// its message, loses nothing already saved, and the program goes on.
+
+#include "catalogue/LList.h"
+#include "configs/SaveDialog.h"
+#include "editing/ModifyDialog.h"
+#include "platform/Files.h"
+#include "platform/gui/DialogTemplate.h"
+#include "settings/OptDlg.h"
+#include "settings/Options.h"
+#include "shell/KVRFrameWin.h"
+#include "shell/KvrApp.h"
+#include "shell/MainDialog.h"
+#include "support/AviWriter.h"
+#include "support/FileSizeLimit.h"
+#include "support/MessageRecorder.h"
+#include "support/TempFolder.h"
+#include "widgets/KVAnimateCtrl.h"
+
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kClipFrames = 3;
+const std::string kEditsNotWritten =
+    "Error: Could not write the changes to kalv_ext.tpl.  They apply until the program ends.";
+const std::string kNoClip = "Error: Could not open AVI file";
+const std::string kNoDrawing = "class:  MainDialog: Error loading bitmap file.";
+
+void Put(const std::string& path, std::string_view bytes) {
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path;
+    ASSERT_EQ(file.write(bytes.data(), static_cast<qint64>(bytes.size())),
+              static_cast<qint64>(bytes.size()));
+}
+
+std::string Bytes(const std::string& path) {
+    return ReadFileBytes(path).value_or("<unreadable>");
+}
+
+// Every file of the folder with its bytes: what a fault must leave as it was.
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    const QDir dir(QString::fromStdString(folder));
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        files[name.toStdString()] = Bytes(JoinPath(folder, name.toStdString()));
+    return files;
+}
+
+std::string RandomBytes(std::mt19937& random, std::size_t size) {
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::string bytes(size, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(byte(random));
+    return bytes;
+}
+
+// Runs `action` on the modal dialog of type Dialog once its event loop runs, then closes
+// it if the action left it open.
+template <class Dialog, class Action> void WhenOpen(Action action) {
+    QTimer::singleShot(0, [action] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            ADD_FAILURE() << "the dialog did not open";
+            return;
+        }
+        action(*dialog);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+}
+
+// The program on a home folder, started as the shell tests start it, without the start-up
+// chooser; file systems mounted for a test are detached with it.
+class FaultsTest : public ::testing::Test {
+protected:
+    FaultsTest() : media(temp.makeFolder("media")) {}
+    ~FaultsTest() override {
+        app.reset();
+        for (auto at = mounts.rbegin(); at != mounts.rend(); ++at)
+            umount2(at->c_str(), MNT_DETACH);
+    }
+
+    // Settings naming `kvr` as the home and the media folder, one saved configuration and
+    // one saved edit.
+    void WriteHome(const std::string& folder, const std::string& kvr) const {
+        Put(JoinPath(folder, "kalvenor.ini"),
+            "avi_path=" + media + "\r\ndib_path=" + media + "\r\nkvr_path=" + kvr + "\r\n");
+        Put(JoinPath(folder, "USER.CFG"), ":Week 1\r\nah_acbas;ah_alkox;\r\n");
+        Put(JoinPath(folder, "kalv_ext.tpl"), "et_willm:Details=Saved before the fault\r\n");
+    }
+
+    void WriteMedia(const char* stem) const {
+        ASSERT_TRUE(MakeTestClip(ClipPath(stem), kClipFrames, 600, 300, AviCompression::Rle8));
+        QImage drawing(500, 150, QImage::Format_RGB32);
+        drawing.fill(Qt::white);
+        QPainter(&drawing).fillRect(10, 10, 200, 20, Qt::red);
+        ASSERT_TRUE(drawing.save(QString::fromStdString(DrawingPath(stem)), "BMP"));
+    }
+    std::string ClipPath(const char* stem) const {
+        return JoinPath(media, std::string(stem) + ".avi");
+    }
+    std::string DrawingPath(const char* stem) const {
+        return JoinPath(media, std::string(stem) + ".dib");
+    }
+
+    // An empty error text when the file system is mounted at `target`.
+    std::string MountAt(const std::string& target, const char* type, unsigned long flags,
+                        const char* data) {
+        const char* source = flags & MS_BIND ? target.c_str() : type;
+        if (mount(source, target.c_str(), type, flags, data) != 0)
+            return std::strerror(errno);
+        mounts.push_back(target);
+        return {};
+    }
+    std::string MountReadOnly(const std::string& target) {
+        std::string error = MountAt(target, nullptr, MS_BIND, nullptr);
+        if (error.empty() &&
+            mount(nullptr, target.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+            error = std::strerror(errno);
+        return error;
+    }
+
+    void ReadSettings(const std::string& folder) { options = std::make_unique<Options>(folder); }
+
+    // The catalogue and the windows on the settings read, with two reactions chosen and the
+    // first of them shown.
+    void Start() {
+        ls = std::make_unique<LList>(*options);
+        app = std::make_unique<KvrApp>(*options, *ls);
+        app->InitMainWindow();
+        app->frame->SetStartupRequest({});
+        app->flags.startup = false;
+        app->frame->show();
+        QApplication::processEvents();
+        ls->ChooseNode("ah_acbas");
+        ls->ChooseNode("ah_alkox");
+        ls->bookmark = ls->tail;
+        app->OpenNextRxn();
+    }
+
+    std::vector<std::string> Boxes() const {
+        std::vector<std::string> shown;
+        for (const MessageBoxRequest& box : boxes.shown)
+            shown.push_back(box.caption + ": " + box.text);
+        return shown;
+    }
+
+    // Loads the current reaction again and lets the page repaint.
+    void Reload() {
+        boxes.shown.clear();
+        app->RefreshCurrentRxn();
+        app->mainDialog->grab();
+        QApplication::processEvents();
+    }
+
+    TempFolder temp;
+    std::string media;
+    MessageRecorder boxes;
+    std::vector<std::string> mounts;
+    std::unique_ptr<Options> options;
+    std::unique_ptr<LList> ls;
+    std::unique_ptr<KvrApp> app;
+};
+
+enum class Unwritable { ReadOnlyFolder, HomeUnderAFile, WritesRefused, FullDisk };
+
+const char* Name(Unwritable fault) {
+    switch (fault) {
+    case Unwritable::ReadOnlyFolder:
+        return "ReadOnlyFolder";
+    case Unwritable::HomeUnderAFile:
+        return "HomeUnderAFile";
+    case Unwritable::WritesRefused:
+        return "WritesRefused";
+    case Unwritable::FullDisk:
+        return "FullDisk";
+    }
+    return "Unknown";
+}
+
+void PrintTo(Unwritable fault, std::ostream* out) {
+    *out << Name(fault);
+}
+
+class UnwritableHomeTest : public FaultsTest, public ::testing::WithParamInterface<Unwritable> {
+protected:
+    // Fills the file system of `folder` to its last byte.
+    static void FillDisk(const std::string& folder) {
+        QFile filler(QString::fromStdString(JoinPath(folder, "filler")));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+        while (filler.write("x", 1) == 1) {
+        }
+        struct statvfs disk {};
+        ASSERT_EQ(statvfs(folder.c_str(), &disk), 0);
+        ASSERT_EQ(disk.f_bavail, 0u) << "the disk is not full";
+    }
+
+    // Saves a configuration, the settings and an edit through their dialogs, as the
+    // student would.
+    void SaveEverything() {
+        WhenOpen<SaveDialog>([this](SaveDialog& dialog) {
+            QTest::keyClicks(FindControl<QComboBox>(&dialog, 1022), QStringLiteral("Week 2"));
+            FindControl<QPushButton>(&dialog, 101)->click();
+            saveDialogStayedOpen = dialog.isVisible();
+        });
+        app->SaveDlg();
+
+        WhenOpen<OptDlg>([](OptDlg& dialog) {
+            FindControl<QSlider>(&dialog, 110)->setValue(4);
+            FindControl<QCheckBox>(&dialog, 109)->setChecked(true);
+            FindControl<QPushButton>(&dialog, 1)->click();
+        });
+        app->LoadOptDlg();
+
+        WhenOpen<ModifyDialog>([](ModifyDialog& dialog) {
+            FindControl<QLineEdit>(&dialog, 104)->setText(QStringLiteral("Renamed"));
+            FindControl<QPushButton>(&dialog, 1011)->click();
+            FindControl<QPushButton>(&dialog, 209)->click();
+        });
+        app->ModDlg();
+    }
+
+    bool saveDialogStayedOpen = false;
+};
+
+TEST_P(UnwritableHomeTest, EverySaveReportsItsFailureAndKeepsTheSavedFiles) {
+    WriteMedia("ah_acbas");
+    WriteMedia("ah_alkox");
+    const std::string home = temp.makeFolder("home");
+    std::string kvr = home;
+    switch (GetParam()) {
+    case Unwritable::ReadOnlyFolder: {
+        WriteHome(home, kvr);
+        const std::string error = MountReadOnly(home);
+        if (!error.empty())
+            GTEST_SKIP() << "cannot mount the home folder read-only here: " << error;
+        struct statvfs disk {};
+        ASSERT_EQ(statvfs(home.c_str(), &disk), 0);
+        ASSERT_TRUE(disk.f_flag & ST_RDONLY) << "the home folder is still writable";
+        break;
+    }
+    case Unwritable::HomeUnderAFile:
+        Put(JoinPath(home, "blocker"), "a file where the home's parent should be");
+        kvr = JoinPath(home, "blocker/home");
+        WriteHome(home, kvr);
+        break;
+    case Unwritable::WritesRefused:
+        WriteHome(home, kvr);
+        break;
+    case Unwritable::FullDisk: {
+        const std::string error = MountAt(home, "tmpfs", 0, "size=64k");
+        if (!error.empty())
+            GTEST_SKIP() << "cannot mount a small file system here: " << error;
+        WriteHome(home, kvr);
+        FillDisk(home);
+        break;
+    }
+    }
+    const auto before = Snapshot(home);
+    ReadSettings(home);
+    Start();
+    ASSERT_EQ(Boxes(), std::vector<std::string>{});
+
+    {
+        std::optional<FileSizeLimit> limit;
+        if (GetParam() == Unwritable::WritesRefused)
+            limit.emplace(0);
+        SaveEverything();
+    }
+
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Oops!: Error writing to file",
+                                                 "Error: Could not write to kalvenor.ini!",
+                                                 kEditsNotWritten}));
+    ASSERT_EQ(boxes.shown.size(), 3u);
+    EXPECT_EQ(boxes.shown[0].icon, MsgIcon::Warning);
+    EXPECT_EQ(boxes.shown[1].icon, MsgIcon::None);
+    EXPECT_EQ(boxes.shown[2].icon, MsgIcon::Warning);
+    EXPECT_TRUE(saveDialogStayedOpen) << "the student may try again";
+    // Nothing saved is lost, and no half-written or temporary file is left.
+    EXPECT_EQ(Snapshot(home), before);
+
+    // The program goes on with what it was told.
+    EXPECT_EQ(options->detspeed, 4);
+    EXPECT_EQ(app->mainDialog->groupNameText.str(), "Alcohols: Renamed");
+    boxes.shown.clear();
+    app->OpenNextRxn();
+    EXPECT_STREQ(ls->GimmeRxnFileName(), "ah_alkox");
+    EXPECT_EQ(app->mainDialog->counter->text(), QStringLiteral("2 of 2"));
+    EXPECT_TRUE(app->mainDialog->HasPicture());
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, UnwritableHomeTest,
+                         ::testing::Values(Unwritable::ReadOnlyFolder, Unwritable::HomeUnderAFile,
+                                           Unwritable::WritesRefused, Unwritable::FullDisk),
+                         [](const ::testing::TestParamInfo<Unwritable>& info) {
+                             return std::string(Name(info.param));
+                         });
+
+TEST_F(FaultsTest, AMediaFolderRemovedWhileRunningGivesOneMessageEachPerLoad) {
+    WriteMedia("ah_acbas");
+    WriteMedia("ah_alkox");
+    WriteHome(temp.path(), temp.path());
+    ReadSettings(temp.path());
+    Start();
+    ASSERT_EQ(Boxes(), std::vector<std::string>{});
+    ASSERT_EQ(app->mainDialog->animation->FrameCount(), kClipFrames);
+
+    ASSERT_TRUE(QDir(QString::fromStdString(media)).removeRecursively());
+    boxes.shown.clear();
+    app->OpenNextRxn();
+    app->mainDialog->grab();
+    QApplication::processEvents();
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{kNoClip, kNoDrawing}));
+    EXPECT_STREQ(ls->GimmeRxnFileName(), "ah_alkox");
+    EXPECT_EQ(app->mainDialog->counter->text(), QStringLiteral("2 of 2"));
+    EXPECT_FALSE(app->mainDialog->HasPicture()) << "the old drawing must not show";
+    EXPECT_EQ(app->mainDialog->animation->FrameCount(), 0);
+
+    // The folder back: the next load shows everything again.
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(media)));
+    WriteMedia("ah_acbas");
+    boxes.shown.clear();
+    app->OpenNextRxn();
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+    EXPECT_TRUE(app->mainDialog->HasPicture());
+    EXPECT_EQ(app->mainDialog->animation->FrameCount(), kClipFrames);
+}
+
+// Overwrites four bytes of a file's header with a little-endian number.
+void PatchLittleEndian(std::string& bytes, std::size_t at, uint32_t value) {
+    for (int i = 0; i < 4 && at + i < bytes.size(); ++i)
+        bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+std::string ClaimHugeDrawing(std::string bytes) {
+    PatchLittleEndian(bytes, 18, 40000); // width
+    PatchLittleEndian(bytes, 22, 40000); // height
+    return bytes;
+}
+
+// The frame count of the main header and the stream, and the picture size of the stream.
+std::string ClaimHugeClip(std::string bytes) {
+    PatchLittleEndian(bytes, 48, 0x7FFFFFFF);
+    if (const std::size_t strh = bytes.find("strh"); strh != std::string::npos)
+        PatchLittleEndian(bytes, strh + 8 + 32, 0x7FFFFFFF);
+    if (const std::size_t strf = bytes.find("strf"); strf != std::string::npos) {
+        PatchLittleEndian(bytes, strf + 8 + 4, 16000);
+        PatchLittleEndian(bytes, strf + 8 + 8, 16000);
+    }
+    return bytes;
+}
+
+int NonWhiteInTopRows(const QImage& image, int rows) {
+    int count = 0;
+    for (int y = 0; y < rows && y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += (image.pixel(x, y) & 0xFFFFFFu) != 0xFFFFFFu;
+    return count;
+}
+
+TEST_F(FaultsTest, ADamagedDrawingOrClipGivesItsMessageAndTheProgramGoesOn) {
+    WriteMedia("ah_acbas");
+    WriteMedia("ah_alkox");
+    WriteHome(temp.path(), temp.path());
+    ReadSettings(temp.path());
+    Start();
+    ASSERT_EQ(Boxes(), std::vector<std::string>{});
+    const std::string goodClip = Bytes(ClipPath("ah_acbas"));
+    const std::string goodDrawing = Bytes(DrawingPath("ah_acbas"));
+
+    std::mt19937 random(9);
+    struct Case {
+        const char* name;
+        std::string clip;
+        std::string drawing;
+        // Cut inside their data: a clip may still show the frames it holds; a drawing may
+        // show the rows it holds (the top rows, stored last, are missing) on white.
+        bool cutInData;
+    };
+    const Case cases[] = {
+        {"random bytes", RandomBytes(random, goodClip.size()),
+         RandomBytes(random, goodDrawing.size()), false},
+        {"emptied", "", "", false},
+        {"cut inside the header", goodClip.substr(0, 40), goodDrawing.substr(0, 20), false},
+        {"cut in the middle", goodClip.substr(0, goodClip.size() / 2),
+         goodDrawing.substr(0, goodDrawing.size() / 2), true},
+        {"the header claims a huge picture", ClaimHugeClip(goodClip), ClaimHugeDrawing(goodDrawing),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Put(ClipPath("ah_acbas"), c.clip);
+        Put(DrawingPath("ah_acbas"), c.drawing);
+        Reload();
+        const int frames = app->mainDialog->animation->FrameCount();
+        const bool picture = app->mainDialog->HasPicture();
+        std::vector<std::string> expected;
+        if (frames == 0)
+            expected.push_back(kNoClip);
+        if (!picture)
+            expected.push_back(kNoDrawing);
+        EXPECT_EQ(Boxes(), expected);
+        EXPECT_LE(frames, kClipFrames);
+        if (!c.cutInData) {
+            EXPECT_EQ(frames, 0);
+            EXPECT_FALSE(picture);
+        } else if (picture) {
+            EXPECT_EQ(NonWhiteInTopRows(app->mainDialog->ColourImage(), 70), 0)
+                << "the page shows rows the file does not hold";
+        }
+        std::printf("[ damaged  ] %s: %d of %d frames, %s\n", c.name, frames, kClipFrames,
+                    picture ? "drawing shown" : "no drawing");
+        // Stepping through a clip that did not open stays within the reaction's frames.
+        app->ViewAll();
+        app->PreviousStep();
+        app->mainDialog->grab();
+
+        Put(ClipPath("ah_acbas"), goodClip);
+        Put(DrawingPath("ah_acbas"), goodDrawing);
+        Reload();
+        EXPECT_EQ(Boxes(), std::vector<std::string>{}) << "after the good files came back";
+        EXPECT_EQ(app->mainDialog->animation->FrameCount(), kClipFrames);
+        EXPECT_TRUE(app->mainDialog->HasPicture());
+    }
+}
+
+TEST_F(FaultsTest, ATenMegabyteSettingsFileIsReadToItsEnd) {
+    constexpr std::size_t kSize = 10u << 20;
+    std::mt19937 random(10);
+    struct Case {
+        const char* name;
+        const char* folder;
+        std::string junk;
+    };
+    std::vector<Case> cases(2);
+    cases[0].name = "random bytes and long lines";
+    cases[0].folder = "random";
+    while (cases[0].junk.size() < kSize) {
+        cases[0].junk += RandomBytes(random, 64 << 10);
+        cases[0].junk += "\n" + std::string(200 << 10, 'a') + "\n";
+        cases[0].junk += "k=" + std::string(100 << 10, 'b') + "\r\n";
+    }
+    cases[1].name = "lines without '='";
+    cases[1].folder = "plain";
+    while (cases[1].junk.size() < kSize)
+        cases[1].junk += "a line of text where a setting should be\r\n";
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.reset();
+        ls.reset();
+        const std::string folder = temp.makeFolder(c.folder);
+        WriteHome(folder, folder);
+        // The settings after the junk count as well.
+        Put(JoinPath(folder, "kalvenor.ini"), Bytes(JoinPath(folder, "kalvenor.ini")) + "\n" +
+                                                  c.junk + "\ndetspeed=4\r\nshowDetails=0\r\n");
+        boxes.shown.clear();
+        const auto started = std::chrono::steady_clock::now();
+        ReadSettings(folder);
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - started);
+
+        std::map<std::string, int> byCaption;
+        for (const MessageBoxRequest& box : boxes.shown)
+            ++byCaption[box.caption];
+        for (const auto& entry : byCaption)
+            EXPECT_TRUE(entry.first == "Setting needs a value in file kalvenor.ini" ||
+                        entry.first == "Unknown setting" || entry.first == "kalvenor.ini")
+                << entry.first;
+        // Ten lines are shown, then one notice stands for the rest.
+        ASSERT_EQ(boxes.shown.size(), 11u);
+        EXPECT_EQ(boxes.shown.back().text,
+                  "kalvenor.ini holds more lines that are not settings.  They are skipped.");
+        std::printf("[ settings ] %s: %zu bytes read in %lld ms with %zu boxes "
+                    "(%d without a value, %d unknown settings)\n",
+                    c.name, Bytes(JoinPath(folder, "kalvenor.ini")).size(),
+                    static_cast<long long>(elapsed.count()), boxes.shown.size(),
+                    byCaption["Setting needs a value in file kalvenor.ini"],
+                    byCaption["Unknown setting"]);
+        EXPECT_EQ(options->detspeed, 4);
+        EXPECT_FALSE(options->showDetails);
+        EXPECT_EQ(options->kvr_path.str(), folder);
+
+        Start();
+        EXPECT_STREQ(ls->GimmeRxnFileName(), "ah_acbas");
+        EXPECT_EQ(app->mainDialog->counter->text(), QStringLiteral("1 of 2"));
+    }
+}
+
+} // namespace
