@@ -129,8 +129,7 @@ void Options::ReadLine(std::string line) {
     if (key.empty())
         return;
     if (equals == std::string::npos) {
-        ShowMessageBox(nullptr, line, "Setting needs a value in file kalvenor.ini",
-                       MsgIcon::Warning);
+        ReportLine(line, "Setting needs a value in file kalvenor.ini", MsgIcon::Warning);
         return;
     }
     const std::string value = line.substr(equals + 1);
@@ -139,7 +138,20 @@ void Options::ReadLine(std::string line) {
     if (known != std::end(kKeys))
         known->store(*this, value);
     else if (!value.empty())
-        ShowMessageBox(nullptr, key, "Unknown setting", MsgIcon::None);
+        ReportLine(key, "Unknown setting", MsgIcon::None);
+}
+
+void Options::ReportLine(std::string_view text, std::string_view caption, MsgIcon icon) {
+    // A damaged or foreign file can hold a million such lines: a box each would keep the
+    // student clicking for hours before the program starts.
+    constexpr int kMostLinesReported = 10;
+    ++linesReported;
+    if (linesReported <= kMostLinesReported)
+        ShowMessageBox(nullptr, text, caption, icon);
+    else if (linesReported == kMostLinesReported + 1)
+        ShowMessageBox(nullptr,
+                       "kalvenor.ini holds more lines that are not settings.  They are skipped.",
+                       kIniName, MsgIcon::Warning);
 }
 
 void Options::DiscoverFolders(const std::string& iniPath, const std::string& iniBytes) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FixedText.h"
+#include "platform/MessageBox.h"
 
 #include <string>
 
@@ -42,9 +43,12 @@ public:
 
 private:
     void ReadLine(std::string line);
+    // One box for a line that is not a setting, as long as there are only a few.
+    void ReportLine(std::string_view text, std::string_view caption, MsgIcon icon);
     void DiscoverFolders(const std::string& iniPath, const std::string& iniBytes);
     void ReportMissingFolder() const;
     void CheckRanges();
 
     std::string startFolder;
+    int linesReported = 0;
 };

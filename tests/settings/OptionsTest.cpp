@@ -233,6 +233,21 @@ TEST_F(OptionsTest, LinesThatAreNoSettings) {
     }
 }
 
+TEST_F(OptionsTest, AFileFullOfLinesThatAreNoSettingsShowsTenBoxesAndOneNotice) {
+    std::string lines;
+    for (int i = 0; i < 1000; ++i)
+        lines += "line" + std::to_string(i) + (i % 2 ? "=1\n" : "\n");
+    const Options options = Read(kFolders + lines + "detspeed=4\n");
+    std::vector<Box> expected;
+    for (int i = 0; i < 10; ++i)
+        expected.push_back(i % 2 ? Unknown("line" + std::to_string(i))
+                                 : NeedsValue("line" + std::to_string(i)));
+    expected.push_back({"kalvenor.ini holds more lines that are not settings.  They are skipped.",
+                        "kalvenor.ini", MsgIcon::Warning});
+    EXPECT_EQ(Boxes(recorder), expected);
+    EXPECT_EQ(options.detspeed, 4);
+}
+
 TEST_F(OptionsTest, FirstRunFindsTheFoldersAndAppendsThem) {
     const struct {
         std::string_view ini;
