@@ -1,5 +1,12 @@
-// How fast the viewer loads a reaction and how much a scrolling ticker costs.
+// How fast the viewer loads a reaction, how much memory a session of loads keeps, and how
+// much a scrolling ticker costs.
+//
+// When KVR_BENCH_MEDIA names a folder with the generated media in dib/ and avi/
+// (build/media), the generated_media load and the resident memory benchmarks run on them.
+// The test_clips benchmarks give every reaction a 15-frame 600 x 300 clip and a 500 x 150
+// drawing of their own.
 #include "catalogue/LList.h"
+#include "platform/Files.h"
 #include "settings/Options.h"
 #include "shell/KVRFrameWin.h"
 #include "shell/KvrApp.h"
@@ -13,8 +20,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QPainter>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -22,12 +30,50 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
 
 namespace {
 
-// A home whose every reaction has a 15-frame clip of 600 x 300 and a 500 x 150 drawing.
+enum class Media { Rle8TestClips, UncompressedTestClips, Generated };
+
+const char* GeneratedMediaFolder() {
+    const char* folder = std::getenv("KVR_BENCH_MEDIA");
+    return folder && FolderExists(JoinPath(folder, "avi")) && FolderExists(JoinPath(folder, "dib"))
+               ? folder
+               : nullptr;
+}
+
+// The main window on a home where every reaction is chosen, shown and ready for keys.
 struct Viewer {
-    explicit Viewer(AviCompression compression) {
+    explicit Viewer(Media media) {
+        if (media == Media::Generated) {
+            home.options->avi_path = JoinPath(GeneratedMediaFolder(), "avi");
+            home.options->dib_path = JoinPath(GeneratedMediaFolder(), "dib");
+        } else {
+            MakeTestMedia(media == Media::Rle8TestClips ? AviCompression::Rle8
+                                                        : AviCompression::None);
+        }
+        for (const Node& p : ls.Reactions())
+            ls.ChooseNode(p.fileName.str());
+        app.InitMainWindow();
+        app.frame->SetStartupRequest({});
+        app.flags.startup = false;
+        app.frame->show();
+        // Under X the page is painted only once the server has exposed the window.
+        QElapsedTimer waited;
+        waited.start();
+        while (!app.frame->windowHandle()->isExposed() && waited.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        // The plain-letter keys are shortcuts of the active window.
+        app.frame->activateWindow();
+        QApplication::setActiveWindow(app.frame);
+        QApplication::processEvents();
+    }
+
+    void MakeTestMedia(AviCompression compression) {
         QImage drawing(500, 150, QImage::Format_Indexed8);
         drawing.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0), qRgb(200, 0, 0)});
         drawing.fill(0);
@@ -37,13 +83,16 @@ struct Viewer {
             const std::string stem = p.fileName.str();
             MakeTestClip(home.folder.file(stem + ".avi"), 15, 600, 300, compression);
             drawing.save(QString::fromStdString(home.folder.file(stem + ".dib")), "BMP");
-            ls.ChooseNode(stem);
         }
-        app.InitMainWindow();
-        app.frame->SetStartupRequest({});
-        app.flags.startup = false;
-        app.frame->show();
+    }
+
+    // The N key as the student presses it, then the paints the load asked for, as the
+    // event loop makes them. False when no other reaction was loaded.
+    bool PressN() {
+        const std::string before = ls.GimmeRxnFileName();
+        QTest::keyClick(app.frame, Qt::Key_N);
         QApplication::processEvents();
+        return before != ls.GimmeRxnFileName();
     }
 
     TestHome home;
@@ -52,53 +101,107 @@ struct Viewer {
     KvrApp app{*home.options, ls};
 };
 
-Viewer& ViewerWith(AviCompression compression) {
-    static Viewer rle(AviCompression::Rle8);
-    static Viewer raw(AviCompression::None);
-    return compression == AviCompression::Rle8 ? rle : raw;
+// Destroyed by main while the application still exists, as widgets must be.
+std::map<Media, std::unique_ptr<Viewer>> viewers;
+
+// The viewer of `media`, the only one whose ticker may run.
+Viewer& ViewerWith(Media media) {
+    for (auto& [other, viewer] : viewers)
+        if (other != media)
+            viewer->app.toolbar->ViewDetails(false);
+    std::unique_ptr<Viewer>& viewer = viewers[media];
+    if (!viewer)
+        viewer = std::make_unique<Viewer>(media);
+    return *viewer;
 }
 
-void LoadReaction(benchmark::State& state, AviCompression compression) {
-    Viewer& viewer = ViewerWith(compression);
-    for (auto _ : state) {
-        viewer.app.OpenNextRxn();
-        // Paints what the load invalidated, as the event loop does.
-        QApplication::processEvents();
-    }
+void BM_LoadReaction(benchmark::State& state, Media media) {
+    Viewer& viewer = ViewerWith(media);
+    for (auto _ : state)
+        if (!viewer.PressN()) {
+            state.SkipWithError("the N key loaded no reaction");
+            break;
+        }
     if (!viewer.boxes.shown.empty())
         state.SkipWithError("a load showed a message box");
-}
-
-void BM_LoadRle8Reaction(benchmark::State& state) {
-    LoadReaction(state, AviCompression::Rle8);
-}
-void BM_LoadUncompressedReaction(benchmark::State& state) {
-    LoadReaction(state, AviCompression::None);
 }
 
 double Max(const std::vector<double>& values) {
     return *std::max_element(values.begin(), values.end());
 }
+double Min(const std::vector<double>& values) {
+    return *std::min_element(values.begin(), values.end());
+}
 
-BENCHMARK(BM_LoadRle8Reaction)
-    ->Iterations(1)
-    ->Repetitions(200)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("max", Max)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadUncompressedReaction)
-    ->Iterations(1)
-    ->Repetitions(200)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("max", Max)
-    ->Unit(benchmark::kMillisecond);
+// Figures of single runs, with their median and their worst over the repetitions.
+void Repeated(benchmark::internal::Benchmark* benchmark, int repetitions) {
+    benchmark->Iterations(1)
+        ->Repetitions(repetitions)
+        ->ReportAggregatesOnly(true)
+        ->ComputeStatistics("max", Max)
+        ->ComputeStatistics("min", Min);
+}
 
-void BM_TickerStep(benchmark::State& state) {
-    Viewer& viewer = ViewerWith(AviCompression::Rle8);
+void RepeatedLoads(benchmark::internal::Benchmark* benchmark) {
+    Repeated(benchmark, 200);
+    benchmark->Unit(benchmark::kMillisecond);
+}
+BENCHMARK_CAPTURE(BM_LoadReaction, rle8_test_clips, Media::Rle8TestClips)->Apply(RepeatedLoads);
+BENCHMARK_CAPTURE(BM_LoadReaction, uncompressed_test_clips, Media::UncompressedTestClips)
+    ->Apply(RepeatedLoads);
+
+double ResidentMegabytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+// Resident memory after 100 and after 1,000 loads of the generated media, each counted up
+// to the end of a round of the reactions (102 and 1,020 for 34) so that the same clip is
+// open at both: the clips' frames alone differ by up to 2.5 MB. Meant to run in a process
+// of its own (--benchmark_filter), so that no other viewer adds to it.
+void BM_ResidentMemory(benchmark::State& state) {
+    Viewer& viewer = ViewerWith(Media::Generated);
+    const int reactions = viewer.ls.NumberOfReactions();
+    const int first = (100 + reactions - 1) / reactions * reactions;
+    const int last = (1000 + reactions - 1) / reactions * reactions;
+    double afterFirst = 0;
+    double afterLast = 0;
+    for (auto _ : state) {
+        for (int load = 1; load <= last; ++load) {
+            viewer.PressN();
+            if (load == first)
+                afterFirst = ResidentMegabytes();
+        }
+        afterLast = ResidentMegabytes();
+    }
+    if (!viewer.boxes.shown.empty())
+        state.SkipWithError("a load showed a message box");
+    state.counters["first_loads"] = first;
+    state.counters["last_loads"] = last;
+    state.counters["rss_after_first_mb"] = afterFirst;
+    state.counters["rss_after_last_mb"] = afterLast;
+    state.counters["growth_mb"] = afterLast - afterFirst;
+}
+
+Media TickerMedia() {
+    return GeneratedMediaFolder() ? Media::Generated : Media::Rle8TestClips;
+}
+
+// The ticker showing the details of ah_acbas at its fastest (a step every tick).
+KVRStatic* FastTicker(Viewer& viewer) {
     KVRStatic* ticker = viewer.app.toolbar->ticker();
     viewer.home.options->detspeed = 1;
     ticker->SetSpeed(1);
     ticker->SetText(viewer.ls.GetDetails("ah_acbas"));
+    return ticker;
+}
+
+void BM_TickerStep(benchmark::State& state) {
+    Viewer& viewer = ViewerWith(TickerMedia());
+    KVRStatic* ticker = FastTicker(viewer);
     viewer.app.toolbar->ViewDetails(true);
     for (auto _ : state) {
         ticker->PaintText();
@@ -115,35 +218,45 @@ double CpuSeconds() {
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// The share of one core the program takes while the ticker scrolls at 5 ms ticks, and
-// while it stands still.
-void CoreShare(benchmark::State& state, bool scrolling) {
-    // Loading reactions started the tickers; only one may run here.
-    ViewerWith(AviCompression::None).app.toolbar->ViewDetails(false);
-    Viewer& viewer = ViewerWith(AviCompression::Rle8);
-    viewer.home.options->detspeed = 1;
-    viewer.app.toolbar->ticker()->SetSpeed(1);
-    viewer.app.toolbar->ViewDetails(scrolling);
+// One second of the event loop with the ticker scrolling on its 5 ms ticks, or standing
+// still: the share of one core the process took, and the ticks and steps it made.
+void BM_TickerCoreShare(benchmark::State& state, bool scrolling) {
+    Viewer& viewer = ViewerWith(TickerMedia());
+    KVRGadgetWindow* toolbar = viewer.app.toolbar;
+    KVRStatic* ticker = FastTicker(viewer);
+    long ticks = 0;
+    long steps = 0;
+    toolbar->SetTickHandler([&] {
+        const QPoint before(ticker->XPos(), ticker->YPos());
+        viewer.app.DetTimer();
+        ++ticks;
+        steps += QPoint(ticker->XPos(), ticker->YPos()) != before;
+    });
+    toolbar->ViewDetails(scrolling);
     for (auto _ : state) {
         const double cpuBefore = CpuSeconds();
         QElapsedTimer wall;
         wall.start();
         QEventLoop loop;
-        QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
         loop.exec();
-        state.counters["core_share_percent"] =
-            100.0 * (CpuSeconds() - cpuBefore) / (wall.elapsed() / 1000.0);
+        const double seconds = wall.nsecsElapsed() / 1e9;
+        const double cpu = CpuSeconds() - cpuBefore;
+        state.counters["core_share_percent"] = 100.0 * cpu / seconds;
+        state.counters["ticks_per_second"] = ticks / seconds;
+        state.counters["steps_per_second"] = steps / seconds;
+        if (steps > 0)
+            state.counters["cpu_us_per_step"] = 1e6 * cpu / steps;
     }
-    viewer.app.toolbar->ViewDetails(false);
+    toolbar->ViewDetails(false);
+    toolbar->SetTickHandler([app = &viewer.app] { app->DetTimer(); });
 }
-void BM_CoreShareWhileScrolling(benchmark::State& state) {
-    CoreShare(state, true);
+void RepeatedSeconds(benchmark::internal::Benchmark* benchmark) {
+    Repeated(benchmark, 5);
+    benchmark->Unit(benchmark::kMillisecond);
 }
-void BM_CoreShareWhileStopped(benchmark::State& state) {
-    CoreShare(state, false);
-}
-BENCHMARK(BM_CoreShareWhileScrolling)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CoreShareWhileStopped)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TickerCoreShare, scrolling, true)->Apply(RepeatedSeconds);
+BENCHMARK_CAPTURE(BM_TickerCoreShare, stopped, false)->Apply(RepeatedSeconds);
 
 } // namespace
 
@@ -151,8 +264,17 @@ int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication application(argc, argv);
+    if (GeneratedMediaFolder()) {
+        benchmark::RegisterBenchmark("BM_LoadReaction/generated_media", BM_LoadReaction,
+                                     Media::Generated)
+            ->Apply(RepeatedLoads);
+        benchmark::RegisterBenchmark("BM_ResidentMemory", BM_ResidentMemory)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    viewers.clear();
     return 0;
 }
