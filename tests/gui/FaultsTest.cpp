@@ -169,6 +169,15 @@ protected:
         app->OpenNextRxn();
     }
 
+    // Both reactions with their drawing and clip, in a home that names itself.
+    void StartWithMediaOfTwoReactions() {
+        WriteMedia("ah_acbas");
+        WriteMedia("ah_alkox");
+        WriteHome(temp.path(), temp.path());
+        ReadSettings(temp.path());
+        Start();
+    }
+
     std::vector<std::string> Boxes() const {
         std::vector<std::string> shown;
         for (const MessageBoxRequest& box : boxes.shown)
@@ -332,11 +341,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, UnwritableHomeTest,
                          });
 
 TEST_F(FaultsTest, AMediaFolderRemovedWhileRunningGivesOneMessageEachPerLoad) {
-    WriteMedia("ah_acbas");
-    WriteMedia("ah_alkox");
-    WriteHome(temp.path(), temp.path());
-    ReadSettings(temp.path());
-    Start();
+    StartWithMediaOfTwoReactions();
     ASSERT_EQ(Boxes(), std::vector<std::string>{});
     ASSERT_EQ(app->mainDialog->animation->FrameCount(), kClipFrames);
 
@@ -394,11 +399,7 @@ int NonWhiteInTopRows(const QImage& image, int rows) {
 }
 
 TEST_F(FaultsTest, ADamagedDrawingOrClipGivesItsMessageAndTheProgramGoesOn) {
-    WriteMedia("ah_acbas");
-    WriteMedia("ah_alkox");
-    WriteHome(temp.path(), temp.path());
-    ReadSettings(temp.path());
-    Start();
+    StartWithMediaOfTwoReactions();
     ASSERT_EQ(Boxes(), std::vector<std::string>{});
     const std::string goodClip = Bytes(ClipPath("ah_acbas"));
     const std::string goodDrawing = Bytes(DrawingPath("ah_acbas"));
