@@ -32,8 +32,8 @@ STEMS = ["an_frhal", "ha_sn2"]
 
 def load_tool():
     loader = importlib.machinery.SourceFileLoader("make_media", TOOL)
-    spec = importlib.util.spec_from_loader("make_media", loader)
-    module = importlib.util.module_from_spec(spec)
+    module = importlib.util.module_from_spec(
+        importlib.util.spec_from_loader("make_media", loader))
     loader.exec_module(module)
     return module
 
