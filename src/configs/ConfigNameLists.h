@@ -11,11 +11,21 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Configuration names in the dialogs' lists. Each item keeps the name's bytes as they
 // stand in USER.CFG: a name that is not UTF-8 is shown as Latin-1, and its shown text
 // would not lead back to it.
+
+// The names of a catalogue list in which each name is followed by ";".
+inline std::vector<std::string> ListedNames(std::string_view list) {
+    std::vector<std::string> names;
+    for (std::size_t end; (end = list.find(';')) != std::string_view::npos;
+         list.remove_prefix(end + 1))
+        names.emplace_back(list.substr(0, end));
+    return names;
+}
 
 // Alphabetically without regard to case; names that compare equal keep their file order.
 inline void SortNoCase(std::vector<std::string>& names) {

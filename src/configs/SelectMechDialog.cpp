@@ -31,15 +31,6 @@ constexpr QRect kCheckListRect(5, 130, 300, 260);
 // Item texts are read back at most this long.
 constexpr std::size_t kTextLength = 99;
 
-// The names of a catalogue list in which each name is followed by ";".
-std::vector<std::string> Names(std::string_view list) {
-    std::vector<std::string> names;
-    for (std::size_t end; (end = list.find(';')) != std::string_view::npos;
-         list.remove_prefix(end + 1))
-        names.emplace_back(list.substr(0, end));
-    return names;
-}
-
 } // namespace
 
 SelectMechDialog::SelectMechDialog(QWidget* parent, const Options& options, LList& ls,
@@ -70,7 +61,7 @@ SelectMechDialog::~SelectMechDialog() {
 
 void SelectMechDialog::SetupWindow() {
     BaseDialog::SetupWindow();
-    std::vector<std::string> groups = Names(ls.GimmeAllGroupNames());
+    std::vector<std::string> groups = ListedNames(ls.GimmeAllGroupNames());
     SortNoCase(groups);
     for (const std::string& group : groups) {
         auto* item = new QListWidgetItem(DecodeText(group), groupList);
@@ -92,7 +83,7 @@ void SelectMechDialog::LoadRxns() {
     selGroup = current ? NameBytes(current->data(Qt::UserRole)) : std::string();
 
     std::vector<TCheckListItem> items;
-    for (const std::string& name : Names(ls.GimmeAllRxnsInGroup(selGroup))) {
+    for (const std::string& name : ListedNames(ls.GimmeAllRxnsInGroup(selGroup))) {
         TCheckListItem& item = items.emplace_back();
         item.SetText(name);
         if (ls.IsChosen(name, selGroup))

@@ -1,6 +1,7 @@
 #include "editing/ModifyDialog.h"
 
 #include "catalogue/LList.h"
+#include "configs/ConfigNameLists.h"
 #include "platform/Files.h"
 #include "platform/FixedText.h"
 #include "platform/MessageBox.h"
@@ -55,13 +56,8 @@ bool AllowedInName(QChar c) {
 
 // The names of a catalogue list (each followed by ";") in the list boxes' order.
 std::vector<std::string> SortedNames(std::string_view list) {
-    std::vector<std::string> names;
-    for (std::size_t end; (end = list.find(';')) != std::string_view::npos;
-         list.remove_prefix(end + 1))
-        names.emplace_back(list.substr(0, end));
-    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return CompareTextNoCase(a, b) < 0;
-    });
+    std::vector<std::string> names = ListedNames(list);
+    SortNoCase(names);
     return names;
 }
 
