@@ -116,7 +116,7 @@ class Layout:
                 if "coef" in item:
                     cw = self.fonts.width(item["coef"], self.font_px + 1) + 4
                     inner = x + (box.width - w + cw) / 2
-                    elements.append(TextElement(frame, item["coef"], inner - cw,
+                    elements.append(TextElement(frame, item["coef"], x + 1,
                                                 axis + 0.36 * self.font_px, self.font_px + 1,
                                                 "black"))
                 element = SpeciesElement(frame, d, round(inner), round(axis - self.axis_y(item, d)),
@@ -309,7 +309,7 @@ def place_rows(layout, rows, measured, centred):
                                        lambda item, row=row: item.get("frame", row["frame"]))
         elements += placed
         elements += decorate_row(row, species, layout, layout.where,
-                                 (top, top + m.above + m.below))
+                                 (top, top + m.above + m.below), plus_boxes(placed))
         y += m.height + ROW_GAP
     return elements
 
@@ -384,7 +384,13 @@ class RowAtoms:
 ARROW_ROOM = 18
 
 
-def decorate_row(row, species, layout, where, band):
+def plus_boxes(elements):
+    """The "+" signs among placed elements, as boxes that curved arrows keep off."""
+    return [(e.x - e.half - 2, e.y - e.half - 2, e.x + e.half + 2, e.y + e.half + 2)
+            for e in elements if isinstance(e, PlusElement)]
+
+
+def decorate_row(row, species, layout, where, band, keep_off=()):
     """Places lone pairs, radical electrons, notes and partial double bonds, then the curved
     arrows of a row, which start at those electrons."""
     atoms = RowAtoms(row, species, where)
@@ -424,6 +430,9 @@ def decorate_row(row, species, layout, where, band):
             element.dashes.append(partial_line(element, ia, ib))
     obstacles = [element.spot_at(i) for _, element in species for i in element.drawing.spots]
     dots = [dot for _, element in species for dot in element.dots]
+    labels = [shifted(box, element.x, element.y) for _, element in species
+              for spot in element.drawing.spots.values()
+              for box in (spot.box, spot.charge_box) if box is not None] + list(keep_off)
     curved = []
     for arrow in arrows:
         frame = arrow.get("frame", row["frame"])
@@ -433,8 +442,8 @@ def decorate_row(row, species, layout, where, band):
                 if element.frame > frame:
                     raise MediaError(f"{where}: an arrow in frame {frame} uses atom {number} "
                                      f"of a species that appears in frame {element.frame}")
-        curved.append(curved_arrow(arrow, atoms, starts, obstacles, dots, band, layout, where,
-                                   frame))
+        curved.append(curved_arrow(arrow, atoms, starts, obstacles, dots, labels, band, layout,
+                                   where, frame))
     return curved
 
 
@@ -446,7 +455,8 @@ def new_want(element, index):
 
 def place_electrons(want, font_px):
     """Draws the wanted electrons of one atom; returns the arrow start of each that an arrow
-    leaves from, keyed by (kind, atom index, element id)."""
+    leaves from, keyed by (kind, atom index, element id): a point and the direction away
+    from the atom."""
     element, index = want["element"], want["index"]
     spot = element.drawing.spots[index]
     cx, cy = element.spot_at(index)
@@ -465,7 +475,11 @@ def place_electrons(want, font_px):
             occupied.append((angle, 0.0))
             groups.append((kind, angle))
     dot_gap = max(2.2, 0.2 * font_px)
-    charge = shifted(spot.charge_box, element.x, element.y)
+    # Dots keep off the charge sign and off the labels of the atoms around.
+    blocked = [shifted(spot.charge_box, element.x, element.y)] + [
+        shifted(other.box, element.x, element.y) for i, other in element.drawing.spots.items()
+        if i != index and other.box is not None]
+    blocked = [box for box in blocked if box is not None]
 
     def dots_at(kind, angle):
         r = spot.radius(angle, font_px) + dot_gap + 1
@@ -476,16 +490,17 @@ def place_electrons(want, font_px):
         return [(px + nx, py + ny), (px - nx, py - ny)], (px, py)
 
     for g, (kind, angle) in enumerate(groups):
-        # Turn a group off the charge sign rather than touch it.
+        # Turn a group off what it would touch.
         for turn in CHARGE_TURNS:
             dots, (px, py) = dots_at(kind, angle + turn)
-            if charge is None or all(box_distance(charge, d) >= DOT_CLEARANCE for d in dots):
+            if all(box_distance(box, d) >= DOT_CLEARANCE for box in blocked for d in dots):
                 break
         angle += turn
         element.dots += dots
         if g < len(want["toward"]):
-            starts.setdefault((kind, index, id(element)), (px + 3 * math.cos(angle),
-                                                           py + 3 * math.sin(angle)))
+            starts.setdefault((kind, index, id(element)),
+                              ((px + 3 * math.cos(angle), py + 3 * math.sin(angle)),
+                               (math.cos(angle), math.sin(angle))))
     return starts
 
 

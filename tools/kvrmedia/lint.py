@@ -50,7 +50,7 @@ def measure(elements, frame, indices, style, fonts):
         elif isinstance(e, CurvedArrowElement):
             line, _ = curve_parts(e.points, style.head)
             samples = sampled(line)
-            lines.append((id(e), "curved arrow", samples[4:]))  # its tail leaves its electrons
+            lines.append((id(e), "curved arrow", samples))
             head = head_points(e, style)
             marks.append(Mark("head", id(e), bounds(head), "curved arrow head"))
             low("arrow", drawn_share(samples, indices))
@@ -61,8 +61,13 @@ def measure(elements, frame, indices, style, fonts):
             if overlap(a.box, b.box):
                 problems.append(f"{a.name} overlaps {b.name}")
     for owner, name, samples in lines:
+        start = samples[0]
         for m in marks:
-            if m.owner != owner and m.kind != "head" and any(inside(p, m.box) for p in samples):
+            if m.owner == owner or m.kind == "head":
+                continue
+            if m.kind == "dot" and math.hypot(m.box[0] - start[0], m.box[1] - start[1]) < 8:
+                continue  # the electrons the arrow leaves from
+            if any(inside(p, m.box) for p in samples):
                 problems.append(f"{name} crosses {m.name}")
     return figures, problems
 
