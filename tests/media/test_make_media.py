@@ -271,10 +271,8 @@ class AtomMapTest(unittest.TestCase):
 
 # Reactions whose pictures do not yet clear every bar (listed by the build's layout.json);
 # each is for the reaction data to mend, and this set only ever shrinks.
-NOT_YET_READABLE = {
-    "ah_2ndox", "ah_halid", "ah_lialh", "ah_nucds", "ah_pbr3", "ah_pccox", "ah_pi2", "ah_priah",
-    "ah_socl2", "an_frhal", "et_orgox", "et_willm", "ha_alkgr", "ha_e1", "ha_e2", "ha_halah",
-    "ha_sn1", "ha_sn2"}
+NOT_YET_READABLE = {"ah_halid", "ah_pccox", "ah_priah", "ah_socl2", "et_orgox", "et_willm",
+                    "ha_e2", "ha_sn1"}
 
 
 class ReadabilityTest(unittest.TestCase):

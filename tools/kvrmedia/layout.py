@@ -433,6 +433,8 @@ def decorate_row(row, species, layout, where, band, keep_off=()):
     labels = [shifted(box, element.x, element.y) for _, element in species
               for spot in element.drawing.spots.values()
               for box in (spot.box, spot.charge_box) if box is not None] + list(keep_off)
+    labels += [box for _, element in species for note, x, baseline, size in element.notes
+               for box in [layout.fonts.ink_box(note, x, baseline, size)] if box is not None]
     curved = []
     for arrow in arrows:
         frame = arrow.get("frame", row["frame"])
@@ -477,8 +479,8 @@ def place_electrons(want, font_px):
     dot_gap = max(2.2, 0.2 * font_px)
     # Dots keep off the charge sign and off the labels of the atoms around.
     blocked = [shifted(spot.charge_box, element.x, element.y)] + [
-        shifted(other.box, element.x, element.y) for i, other in element.drawing.spots.items()
-        if i != index and other.box is not None]
+        shifted(box, element.x, element.y) for i, other in element.drawing.spots.items()
+        if i != index for box in (other.box, other.charge_box) if box is not None]
     blocked = [box for box in blocked if box is not None]
 
     def dots_at(kind, angle):
