@@ -60,19 +60,23 @@ def curved_arrow(arrow, atoms, starts, obstacles, dots, labels, band, layout, wh
     style = layout.style
     candidates = []
     # Either side, leaving the electrons straight for the target or first away from the atom.
-    for sign, leave in [(1, None), (-1, None)] + ([(1, outward), (-1, outward)] if outward
-                                                  else []):
+    for sign, leave, wide in [(sign, leave, wide) for wide in (1.0, 1.6) for sign in (1, -1)
+                              for leave in ([None, outward] if outward else [None])]:
         nx, ny = -uy * sign, ux * sign
-        # Land where the head keeps off the electrons drawn around the target.
+        # Land where the head keeps off the electrons and labels around the target.
+        best, fewest = None, None
         for turn in LANDING_TURNS:
             path = arrow_path(start, end_centre, (ux, uy), (nx, ny), length, end_radius,
-                              font_px, start_is_bond, turn, leave)
+                              font_px, start_is_bond, turn, leave, wide)
             head = spread(head_polygon_of(path[0], kind == "single", style))
-            if (all(math.hypot(px - x, py - y) >= style.dot + 1.5 for px, py in head
-                    for x, y in dots) and not any(within(p, box) for p in head
-                                                  for box in labels)):
+            touching = (sum(1 for px, py in head for x, y in dots
+                            if math.hypot(px - x, py - y) < style.dot + 1.5) +
+                        sum(1 for p in head for box in labels if within(p, box)))
+            if fewest is None or touching < fewest:
+                best, fewest = path, touching
+            if touching == 0:
                 break
-        candidates.append(path)
+        candidates.append(best)
     bend = arrow.get("bend")
     if bend:
         want = {"up": (0, -1), "down": (0, 1), "left": (-1, 0), "right": (1, 0)}[bend]
@@ -113,10 +117,10 @@ def bond_point(pair, atoms, where):
 
 
 def arrow_path(start, centre, u, n, length, end_radius, font_px, start_is_bond, turn=0.0,
-               outward=None):
+               outward=None, wide=1.0):
     """Points of a cubic curve bulging to side n, ending just outside the target, its landing
     place turned by `turn` around it; from electrons it first leaves `outward`, away from
-    their atom."""
+    their atom; `wide` scales how far it bulges."""
     # Land beside the target on the bulging side, so that the head points into it; a target
     # close to the start (a bond's electrons going to one of its atoms) is reached from above.
     r0 = end_radius(math.atan2(n[1], n[0]), font_px) + 2
@@ -128,7 +132,7 @@ def arrow_path(start, centre, u, n, length, end_radius, font_px, start_is_bond, 
         start = (start[0] + 2.5 * n[0], start[1] + 2.5 * n[1])
     ex, ey = end[0] - start[0], end[1] - start[1]
     span = math.hypot(ex, ey)
-    bulge = min(max(0.32 * span, 13.0), 34.0) / 0.75
+    bulge = wide * min(max(0.32 * span, 13.0), 34.0) / 0.75
     if outward is None:
         c1 = (start[0] + 0.2 * ex + bulge * n[0], start[1] + 0.2 * ey + bulge * n[1])
     else:
@@ -155,12 +159,12 @@ def arrow_clearance(points, obstacles, labels, band, style):
     picture."""
     inner = points[6:-6]
     nearest = min(math.hypot(px - x, py - y) for px, py in inner for x, y in obstacles)
-    crossing = sum(1 for p in inner for box in labels if within(p, box))
+    crossing = sum(1 for p in points[2:] for box in labels if within(p, box))
     top, bottom = band
     outside = sum(1 for x, y in points
                   if not (2 <= x < style.width - 2 and max(2, top) <= y < min(style.height - 2,
                                                                                 bottom)))
-    return nearest - 100 * outside - 20 * crossing
+    return nearest - 100 * outside - 100 * crossing
 
 
 def draw_reaction_arrow(context, e, style):

@@ -52,18 +52,21 @@ def measure(elements, frame, indices, style, fonts):
             samples = sampled(line)
             lines.append((id(e), "curved arrow", samples))
             head = head_points(e, style)
-            marks.append(Mark("head", id(e), bounds(head), "curved arrow head"))
+            kind = "fishhook" if e.single else "head"
+            marks.append(Mark(kind, id(e), bounds(head), "curved arrow head"))
             low("arrow", drawn_share(samples, indices))
     for k, a in enumerate(marks):
         for b in marks[k + 1:]:
             if a.owner == b.owner and a.kind == b.kind:
                 continue  # one structure's labels, or its dots: the structure's own layout
+            if a.kind == b.kind == "fishhook":
+                continue  # two half-arrows meet where their electrons form a bond
             if overlap(a.box, b.box):
                 problems.append(f"{a.name} overlaps {b.name}")
     for owner, name, samples in lines:
         start = samples[0]
         for m in marks:
-            if m.owner == owner or m.kind == "head":
+            if m.owner == owner or m.kind in ("head", "fishhook"):
                 continue
             if m.kind == "dot" and math.hypot(m.box[0] - start[0], m.box[1] - start[1]) < 8:
                 continue  # the electrons the arrow leaves from
