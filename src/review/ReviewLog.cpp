@@ -20,7 +20,9 @@ constexpr std::size_t kLongestStem = 64;
 constexpr Grade kGrades[] = {Grade::Again, Grade::Hard, Grade::Good, Grade::Easy};
 
 // Held while the log is read or appended to, so that no reader sees half an append.
-// A lock left by a killed process is taken over once its owner is gone or it is stale.
+// A lock left by a killed process is taken over at once when it names its owner, and
+// once it is stale when the kill came before the owner was written into it; the lock is
+// held for one append, so a short stale time is safe, and the wait outlasts it.
 class LogLock {
 public:
     explicit LogLock(const std::string& path)
@@ -31,14 +33,16 @@ public:
     bool Locked() const { return locked; }
 
 private:
-    static constexpr int kStaleMilliseconds = 30000;
-    static constexpr int kWaitMilliseconds = 5000;
+    static constexpr int kStaleMilliseconds = 2000;
+    static constexpr int kWaitMilliseconds = 3000;
     QLockFile lock;
     bool locked = false;
 };
 
+// A carriage return counts as a space, so that a line end written twice over a cut one
+// ("\r\r\n") still reads.
 bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
+    return c == ' ' || c == '\t' || c == '\r';
 }
 
 // The next field of `line` from `at`, moving `at` past it.
@@ -91,8 +95,6 @@ std::string FormatReviewLine(const ReviewRecord& record) {
 }
 
 std::optional<ReviewRecord> ParseReviewLine(std::string_view line) {
-    if (!line.empty() && line.back() == '\r')
-        line.remove_suffix(1);
     std::size_t at = 0;
     const auto time = ParseReviewTime(NextField(line, at));
     const std::string_view stem = NextField(line, at);

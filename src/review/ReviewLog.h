@@ -24,8 +24,8 @@ struct ReviewRecord {
 
 // The line for a record, without its line end.
 std::string FormatReviewLine(const ReviewRecord& record);
-// A record from one line (fields apart by spaces or tabs, a carriage return at the end
-// dropped), or nothing when the line is not a review.
+// A record from one line (fields apart by spaces, tabs or carriage returns), or nothing
+// when the line is not a review.
 std::optional<ReviewRecord> ParseReviewLine(std::string_view line);
 
 struct ReviewLogReading {

@@ -88,14 +88,28 @@ TEST(ReviewLogTest, MissingLogReadsAsNoReviews) {
 }
 
 TEST(ReviewLogTest, AReviewAfterACutLineStartsALineOfItsOwn) {
-    TempFolder home;
-    home.write(kReviewLogName, "2026-01-05T09:00:00Z ah_acbas Good\r\n2026-01-05T09:10:00Z ah_");
-    const std::string path = home.file(kReviewLogName);
-    ASSERT_TRUE(AppendReview(path, {At("2026-01-06T09:00:00Z"), "ah_alkox", Grade::Hard}));
-    const ReviewLogReading reading = ReadReviewLog(path);
-    EXPECT_EQ(reading.skippedLines, 1);
-    ASSERT_EQ(reading.records.size(), 2u);
-    EXPECT_EQ(reading.records[1].stem, "ah_alkox");
+    const std::string good = "2026-01-05T09:00:00Z ah_acbas Good\r\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+        int records; // before the append
+        int skipped;
+    } cases[] = {
+        {"cut in the stem", good + "2026-01-05T09:10:00Z ah_", 1, 1},
+        {"cut before the line feed", good + "2026-01-05T09:10:00Z ah_acbas Easy\r", 2, 0},
+        {"cut before the carriage return", good + "2026-01-05T09:10:00Z ah_acbas Easy", 2, 0},
+    };
+    for (const auto& test : cases) {
+        TempFolder home;
+        home.write(kReviewLogName, test.bytes);
+        const std::string path = home.file(kReviewLogName);
+        const ReviewRecord added{At("2026-01-06T09:00:00Z"), "ah_alkox", Grade::Hard};
+        ASSERT_TRUE(AppendReview(path, added));
+        const ReviewLogReading reading = ReadReviewLog(path);
+        EXPECT_EQ(reading.skippedLines, test.skipped) << test.what;
+        ASSERT_EQ(static_cast<int>(reading.records.size()), test.records + 1) << test.what;
+        EXPECT_EQ(reading.records.back(), added) << test.what;
+    }
 }
 
 TEST(ReviewLogTest, AFailedAppendLeavesTheLogAsItWas) {
