@@ -33,8 +33,8 @@ public:
     bool Locked() const { return locked; }
 
 private:
-    static constexpr int kStaleMilliseconds = 2000;
-    static constexpr int kWaitMilliseconds = 3000;
+    static constexpr int kStaleMilliseconds = 1000;
+    static constexpr int kWaitMilliseconds = 1500;
     QLockFile lock;
     bool locked = false;
 };
