@@ -5,9 +5,27 @@
 #include "platform/MessageBox.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 using namespace std::chrono;
+
+std::string GradeFeedback(Grade grade, const Card& card) {
+    const double wait = static_cast<double>((card.due - card.lastReview).count());
+    const struct {
+        const char* unit;
+        double seconds;
+        double below; // the first wait shown in the next unit, in this one
+    } units[] = {{"minute", 60, 60}, {"hour", 3600, 24}, {"day", 86400, 31},
+                 {"month", 86400 * 30.44, 12}, {"year", 86400 * 365.25, 0}};
+    for (const auto& unit : units) {
+        const long count = std::max(1L, std::lround(wait / unit.seconds));
+        if (unit.below == 0 || count < unit.below)
+            return std::string(GradeName(grade)) + ": again in " + std::to_string(count) + ' ' +
+                   unit.unit + (count == 1 ? "" : "s");
+    }
+    return {};
+}
 
 std::vector<std::string> ChosenStems(const LList& ls) {
     std::vector<std::string> stems;

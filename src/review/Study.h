@@ -61,6 +61,10 @@ struct Progress {
     std::vector<ReactionProgress> reactions; // in catalogue order
 };
 
+// What the student is told after grading, e.g. "Good: again in 3 days": the wait until
+// the card is due in minutes, hours, days, months or years, rounded.
+std::string GradeFeedback(Grade grade, const Card& card);
+
 // The stems of the chosen reactions in list order: the set a study starts from.
 std::vector<std::string> ChosenStems(const LList& ls);
 

@@ -30,6 +30,33 @@ constexpr std::string_view kLog = "2026-01-01T09:00:00Z an_frhal Good\r\n"
                                   "2026-03-10T12:05:00Z et_wil";
 const ReviewTime kNow = At("2026-03-10T12:00:00Z");
 
+TEST(GradeFeedbackTest, SaysTheWaitInTheLargestUnitThatFits) {
+    const ReviewTime reviewed = At("2026-03-10T12:00:00Z");
+    const struct {
+        Grade grade;
+        seconds wait;
+        const char* text;
+    } cases[] = {
+        {Grade::Again, minutes(1), "Again: again in 1 minute"},
+        {Grade::Hard, minutes(6), "Hard: again in 6 minutes"},
+        {Grade::Good, minutes(59), "Good: again in 59 minutes"},
+        {Grade::Good, minutes(60), "Good: again in 1 hour"},
+        {Grade::Good, hours(23), "Good: again in 23 hours"},
+        {Grade::Good, days(1), "Good: again in 1 day"},
+        {Grade::Easy, days(30), "Easy: again in 30 days"},
+        {Grade::Easy, days(31), "Easy: again in 1 month"},
+        {Grade::Good, days(200), "Good: again in 7 months"},
+        {Grade::Good, days(360), "Good: again in 1 year"},
+        {Grade::Easy, days(36500), "Easy: again in 100 years"},
+    };
+    for (const auto& test : cases) {
+        Card card;
+        card.lastReview = reviewed;
+        card.due = reviewed + test.wait;
+        EXPECT_EQ(GradeFeedback(test.grade, card), test.text);
+    }
+}
+
 class StudyTest : public ::testing::Test {
 protected:
     StudyTest() { home.folder.write(kReviewLogName, kLog); }
