@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/FixedText.h"
-#include "shell/AppFlags.h"
+#include "settings/AppFlags.h"
 
 #include <QObject>
 
