@@ -18,6 +18,7 @@
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScrollBar>
@@ -107,6 +108,34 @@ TEST_F(ShellTest, BuildsTheMenusAndTheToolbarFromTheCommandTable) {
             button->defaultAction() != nullptr && !button->defaultAction()->isSeparator();
     EXPECT_EQ(commandButtons, 9);
     EXPECT_EQ(app.frame->frameGeometry().width(), 640);
+}
+
+// A menu's items as text, a submenu's items indented under it, "-" for a separator.
+void Outline(const QMenu* menu, const std::string& indent, std::vector<std::string>& lines) {
+    for (QAction* item : menu->actions()) {
+        lines.push_back(indent + (item->isSeparator() ? "-" : item->text().toStdString()));
+        if (item->menu())
+            Outline(item->menu(), indent + "  ", lines);
+    }
+}
+
+TEST_F(ShellTest, SubmenusAndSeparatorsStandWhereTheTableSays) {
+    const QList<QAction*> bar = app.frame->menuBar()->actions();
+    struct Case {
+        int menu;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {0, {"&Open...\to", "&Save...\ts", "&Delete...\td", "-", "E&xit"}},
+        {2, {"&Modify...", "Select...", "&Options..."}},
+        {3, {"By &reaction", "  A --> Z", "  Z --> A", "By &group", "  A --> Z", "  Z --> A"}},
+        {4, {"&Topics...", "-", "&About Kalvenor 32..."}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> lines;
+        Outline(bar[c.menu]->menu(), "", lines);
+        EXPECT_EQ(lines, c.lines) << bar[c.menu]->text().toStdString();
+    }
 }
 
 TEST_F(ShellTest, CommandsArriveFromMenuKeyAndToolbar) {
