@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 namespace {
 
@@ -12,7 +13,7 @@ using App = KvrApp;
 using Facts = CommandFacts;
 
 // A new drop-down menu is one row here, in menu-bar order, and its commands name it.
-constexpr std::array<MenuRow, 7> kMenus = {{
+constexpr MenuRow kMenus[] = {
     {File, "&File", MenuBar},
     {Control, "&Control", MenuBar},
     {Data, "&Data", MenuBar},
@@ -20,14 +21,14 @@ constexpr std::array<MenuRow, 7> kMenus = {{
     {SortByReaction, "By &reaction", Sort},
     {SortByGroup, "By &group", Sort},
     {Help, "&Help", MenuBar},
-}};
+};
 
 constexpr bool separator = true;
 
 // One row a command: where the menu shows it, its text, key, toolbar bitmap and hint,
 // its handler and the fact that enables it. The menu item texts are the program's own,
 // typing slips included.
-constexpr std::array<CommandRow, 26> kCommands = {{
+constexpr CommandRow kCommands[] = {
     {Cmd::Open, File, !separator, "&Open...", 'O', 0, "Open configuration", &App::StartDlg,
      &Facts::always},
     {Cmd::Save, File, !separator, "&Save...", 'S', 0, "Save current configuration", &App::SaveDlg,
@@ -78,7 +79,23 @@ constexpr std::array<CommandRow, 26> kCommands = {{
     {Cmd::ReloadCurrent, None, !separator, nullptr, 0, 0, nullptr, &App::RefreshCurrentRxn,
      &Facts::always},
     {Cmd::FrameResized, None, !separator, nullptr, 0, 0, nullptr, &App::AviResize, &Facts::always},
-}};
+};
+
+// Every command number once, and every menu a command names in the menu table.
+constexpr bool TableIsWhole() {
+    for (const CommandRow& command : kCommands) {
+        int sameId = 0;
+        for (const CommandRow& other : kCommands)
+            sameId += other.id == command.id;
+        bool menuFound = command.menu == None;
+        for (const MenuRow& menu : kMenus)
+            menuFound = menuFound || menu.id == command.menu;
+        if (sameId != 1 || !menuFound)
+            return false;
+    }
+    return true;
+}
+static_assert(TableIsWhole());
 
 constexpr std::array<int, 12> kToolbarGadgets = {
     Cmd::PreviousRxn,
@@ -108,7 +125,6 @@ std::span<const int> ToolbarGadgets() {
 }
 
 const CommandRow* FindCommand(int id) {
-    const auto row = std::find_if(kCommands.begin(), kCommands.end(),
-                                  [id](const CommandRow& command) { return command.id == id; });
-    return row == kCommands.end() ? nullptr : &*row;
+    const auto row = std::ranges::find(kCommands, id, &CommandRow::id);
+    return row == std::end(kCommands) ? nullptr : row;
 }

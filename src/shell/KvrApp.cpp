@@ -38,8 +38,7 @@ constexpr const char* kCaption = "Kalvenor 32 version 1.0";
 QMenu* MenuFor(MenuId id, std::map<MenuId, QMenu*>& menus) {
     if (QMenu* menu = menus[id])
         return menu;
-    const auto row = std::find_if(Menus().begin(), Menus().end(),
-                                  [id](const MenuRow& menu) { return menu.id == id; });
+    const auto row = std::ranges::find(Menus(), id, &MenuRow::id);
     QMenu* menu = MenuFor(row->parent, menus)->addMenu(QString::fromLatin1(row->text));
     menus[id] = menu;
     return menu;
