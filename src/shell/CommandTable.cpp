@@ -112,6 +112,19 @@ constexpr std::array<int, 12> kToolbarGadgets = {
     Cmd::ViewDetails,
 };
 
+// Every toolbar button is a command with a bitmap.
+constexpr bool ToolbarIsWhole() {
+    for (int id : kToolbarGadgets) {
+        bool found = id == 0;
+        for (const CommandRow& command : kCommands)
+            found = found || (command.id == id && command.bitmap != 0);
+        if (!found)
+            return false;
+    }
+    return true;
+}
+static_assert(ToolbarIsWhole());
+
 } // namespace
 
 std::span<const MenuRow> Menus() {
