@@ -8,9 +8,9 @@ using namespace std::chrono;
 
 namespace {
 
-constexpr std::array<double, 21> w = {
-    0.212,  1.2931, 2.3065, 8.2956, 6.4133, 0.8334, 3.0194, 0.001,  1.8722, 0.1666, 0.796,
-    1.4835, 0.0614, 0.2629, 1.6483, 0.6014, 1.8729, 0.5425, 0.0912, 0.0658, 0.1542};
+constexpr std::array<double, 21> w = {0.212,  1.2931, 2.3065, 8.2956, 6.4133, 0.8334, 3.0194,
+                                      0.001,  1.8722, 0.1666, 0.796,  1.4835, 0.0614, 0.2629,
+                                      1.6483, 0.6014, 1.8729, 0.5425, 0.0912, 0.0658, 0.1542};
 constexpr double kMinStability = 0.001;
 constexpr double kMaxStability = 36500;
 constexpr int kMaxInterval = 36500;
@@ -49,8 +49,8 @@ double RecallStability(double d, double s, double r, Grade grade) {
 }
 
 double ForgetStability(double d, double s, double r) {
-    const double left = w[11] * std::pow(d, -w[12]) * (std::pow(s + 1, w[13]) - 1) *
-                        std::exp((1 - r) * w[14]);
+    const double left =
+        w[11] * std::pow(d, -w[12]) * (std::pow(s + 1, w[13]) - 1) * std::exp((1 - r) * w[14]);
     return Round8(std::clamp(left, kMinStability, kMaxStability));
 }
 
@@ -179,8 +179,8 @@ Card FsrsScheduler::Review(const Card& card, ReviewTime now, Grade grade) const 
     next.stability = memory.stability;
 
     if (card.state != CardState::Review) {
-        ApplyLearningSteps(next, card, now,
-                           grade, card.state == CardState::New ? CardState::Learning : card.state);
+        ApplyLearningSteps(next, card, now, grade,
+                           card.state == CardState::New ? CardState::Learning : card.state);
         return next;
     }
     if (grade == Grade::Again) {
@@ -189,7 +189,9 @@ Card FsrsScheduler::Review(const Card& card, ReviewTime now, Grade grade) const 
         return next;
     }
     // Hard, Good and Easy are kept in order: each at least a day beyond the one before.
-    const auto interval = [&](Grade g) { return NextInterval(NextMemory(card, elapsed, g).stability); };
+    const auto interval = [&](Grade g) {
+        return NextInterval(NextMemory(card, elapsed, g).stability);
+    };
     const int good = interval(Grade::Good);
     const int hard = std::min(interval(Grade::Hard), good);
     int days = hard;

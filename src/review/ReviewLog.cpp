@@ -113,7 +113,7 @@ ReviewLogReading ReadReviewLog(const std::string& path) {
         return reading;
     const LogLock lock(path);
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                                &std::fclose);
+                                                               &std::fclose);
     if (!file)
         return reading;
     reading.opened = true;

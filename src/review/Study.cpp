@@ -16,8 +16,11 @@ std::string GradeFeedback(Grade grade, const Card& card) {
         const char* unit;
         double seconds;
         double below; // the first wait shown in the next unit, in this one
-    } units[] = {{"minute", 60, 60}, {"hour", 3600, 24}, {"day", 86400, 31},
-                 {"month", 86400 * 30.44, 12}, {"year", 86400 * 365.25, 0}};
+    } units[] = {{"minute", 60, 60},
+                 {"hour", 3600, 24},
+                 {"day", 86400, 31},
+                 {"month", 86400 * 30.44, 12},
+                 {"year", 86400 * 365.25, 0}};
     for (const auto& unit : units) {
         const long count = std::max(1L, std::lround(wait / unit.seconds));
         if (unit.below == 0 || count < unit.below)

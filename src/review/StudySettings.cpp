@@ -28,8 +28,9 @@ StudySettings ReadStudySettings(const std::string& path) {
     for (const std::string& line : *lines) {
         const std::size_t equals = line.find('=');
         const std::string_view key = std::string_view(line).substr(0, equals);
-        const std::string_view value =
-            equals == std::string::npos ? std::string_view() : std::string_view(line).substr(equals + 1);
+        const std::string_view value = equals == std::string::npos
+                                           ? std::string_view()
+                                           : std::string_view(line).substr(equals + 1);
         if (key == "retention")
             damaged |= !ReadNumber(value, StudySettings::kLowestRetention,
                                    StudySettings::kHighestRetention, settings.desiredRetention);
@@ -51,6 +52,7 @@ bool WriteStudySettings(const std::string& path, const StudySettings& settings) 
     char retention[32];
     const auto written = std::to_chars(retention, retention + sizeof retention,
                                        settings.desiredRetention, std::chars_format::fixed, 2);
-    return WriteFileAtomically(path, JoinLines({"retention=" + std::string(retention, written.ptr),
-                                                "newPerDay=" + std::to_string(settings.newPerDay)}));
+    return WriteFileAtomically(path,
+                               JoinLines({"retention=" + std::string(retention, written.ptr),
+                                          "newPerDay=" + std::to_string(settings.newPerDay)}));
 }

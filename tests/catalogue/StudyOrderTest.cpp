@@ -23,8 +23,7 @@ TEST(StudyOrderTest, ChosenReactionsLeadTheListInTheOrderGiven) {
     ls.ChooseNode("ah_alkox");
     // The first reaction stays first, one moves from the end, and repeats and unknown
     // stems change nothing.
-    const std::vector<std::string> order = {"ah_acbas", "ha_sn1", "zz_gone", "et_willm",
-                                            "ha_sn1"};
+    const std::vector<std::string> order = {"ah_acbas", "ha_sn1", "zz_gone", "et_willm", "ha_sn1"};
     ls.ChooseInOrder(order);
 
     EXPECT_EQ(ls.ReturnStringOfSelectedFilenames(), "ah_acbas;ha_sn1;et_willm;");

@@ -52,18 +52,20 @@ TEST(ReviewLogTest, ReaderKeepsReviewsAndCountsWhatIsNot) {
         int skipped;
     } cases[] = {
         {"empty file", "", 0, 0},
-        {"reviews, line feeds alone and blank lines", good + "\n2026-01-05T09:00:00Z x Hard\n  \r\n",
-         2, 0},
+        {"reviews, line feeds alone and blank lines",
+         good + "\n2026-01-05T09:00:00Z x Hard\n  \r\n", 2, 0},
         {"hand-spaced fields", "2026-01-05T09:00:00Z\t ah_acbas   Easy  \r\n", 1, 0},
         {"last line cut in the grade", good + "2026-01-05T09:10:00Z ah_acbas Go", 1, 1},
         {"last line cut in the stem", good + "2026-01-05T09:10:00Z ah_ac", 1, 1},
-        {"last line whole but for its line end", good + "2026-01-05T09:10:00Z ah_acbas Good", 2,
-         0},
+        {"last line whole but for its line end", good + "2026-01-05T09:10:00Z ah_acbas Good", 2, 0},
         {"grade in other letters", "2026-01-05T09:00:00Z ah_acbas good\r\n" + good, 1, 1},
         {"a field too many", "2026-01-05T09:00:00Z ah_acbas Good 3\r\n" + good, 1, 1},
         {"no such day", "2026-02-30T09:00:00Z ah_acbas Good\r\n" + good, 1, 1},
         {"a zero byte", std::string("2026-01-05T09:00:00Z ah_a\0bas Good\r\n", 36) + good, 1, 1},
-        {"a control character in the stem", "2026-01-05T09:00:00Z ah\x01""cbas Good\r\n" + good,
+        {"a control character in the stem",
+         "2026-01-05T09:00:00Z ah\x01"
+         "cbas Good\r\n" +
+             good,
          1, 1},
         {"a huge line", std::string(100000, 'x') + "\n" + good, 1, 1},
         {"a huge last line without its end", good + std::string(100000, 'x'), 1, 1},

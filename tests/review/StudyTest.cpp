@@ -163,9 +163,11 @@ TEST_F(StudyTest, RecordedReviewsAreOnDiskAndGiveTheSameStateAfterARestart) {
     home.folder.write(kReviewLogName, "");
     ReviewTime now = At("2026-04-01T08:00:00Z");
     Study study(home.options->kvr_path.str(), ls, [&now] { return now; });
-    const std::pair<minutes, Grade> reviews[] = {
-        {minutes(0), Grade::Good}, {minutes(10), Grade::Good}, {days(3), Grade::Again},
-        {minutes(10), Grade::Good}, {days(2), Grade::Hard}};
+    const std::pair<minutes, Grade> reviews[] = {{minutes(0), Grade::Good},
+                                                 {minutes(10), Grade::Good},
+                                                 {days(3), Grade::Again},
+                                                 {minutes(10), Grade::Good},
+                                                 {days(2), Grade::Hard}};
     for (const auto& [after, grade] : reviews) {
         now += after;
         ASSERT_TRUE(study.Record("ah_pccox", grade));
