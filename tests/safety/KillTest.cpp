@@ -142,8 +142,9 @@ protected:
     }
 
     // Every entry of the home folder that is neither a watched file, the review log, nor
-    // a temporary file the atomic writer (or a lock the log's writer) left behind when it
-    // was killed; counts the temporary files.
+    // a temporary file the atomic writer (or a lock the log's writer, or the lock that
+    // guards taking over a stale one) left behind when it was killed; counts the temporary
+    // files.
     std::vector<std::string> StrayEntries(int& leftTemporaries) const {
         static const std::regex temporary(R"((kalvenor\.ini|USER\.CFG|kalv_ext\.tpl)\.\w{6})");
         std::vector<std::string> stray;
@@ -152,7 +153,8 @@ protected:
             const std::string name = entry.path().filename().string();
             const bool watched = name == "USER.CFG" || name == "kalv_ext.tpl" ||
                                  name == "kalvenor.ini" || name == kReviewLogName ||
-                                 name == std::string(kReviewLogName) + ".lock";
+                                 name == std::string(kReviewLogName) + ".lock" ||
+                                 name == std::string(kReviewLogName) + ".lock.rmlock";
             if (std::regex_match(name, temporary))
                 ++leftTemporaries;
             else if (!watched)
