@@ -73,8 +73,7 @@ std::optional<Step> LearningStep(const std::array<int, N>& steps, bool inReview,
     if (current >= static_cast<int>(N))
         return std::nullopt;
     if (inReview)
-        return grade == Grade::Again ? std::optional<Step>({steps[std::max(0, current)], 0})
-                                     : std::nullopt;
+        return grade == Grade::Again ? std::optional<Step>({steps[current], 0}) : std::nullopt;
     switch (grade) {
     case Grade::Again:
         return Step{steps[0], 0};
@@ -148,20 +147,16 @@ void FsrsScheduler::ApplyLearningSteps(Card& next, const Card& last, ReviewTime 
         relearning ? LearningStep(kRelearningMinutes, last.state == CardState::Review,
                                   last.learningStep, grade)
                    : LearningStep(kLearningMinutes, false, last.learningStep, grade);
-    if (step && step->minutes > 0 && step->minutes < 1440) {
+    // Every step is shorter than a day, so a card in its steps is due in minutes.
+    if (step) {
         next.state = stepState;
         next.learningStep = step->next;
         next.due = now + minutes(step->minutes);
         return;
     }
     next.state = CardState::Review;
-    if (step && step->minutes >= 1440) {
-        next.learningStep = step->next;
-        next.due = now + minutes(step->minutes);
-    } else {
-        next.learningStep = 0;
-        next.due = now + days(NextInterval(next.stability));
-    }
+    next.learningStep = 0;
+    next.due = now + days(NextInterval(next.stability));
 }
 
 Card FsrsScheduler::Review(const Card& card, ReviewTime now, Grade grade) const {
