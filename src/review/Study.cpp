@@ -72,12 +72,12 @@ void Study::Replay() {
 }
 
 void Study::Apply(const ReviewRecord& record) {
-    auto [at, added] = tracks.try_emplace(record.stem, Track{Card{}, record.time});
+    const auto at = tracks.try_emplace(record.stem, Track{Card{}, record.time}).first;
     at->second.card = scheduler.Review(at->second.card, record.time, record.grade);
 }
 
 bool Study::ChangeSettings(const StudySettings& changed) {
-    if (!WriteStudySettings(JoinPath(home, kStudySettingsName), changed))
+    if (!changed.Valid() || !WriteStudySettings(JoinPath(home, kStudySettingsName), changed))
         return false;
     settings = changed;
     scheduler = FsrsScheduler(settings.desiredRetention);

@@ -81,7 +81,7 @@ public:
     ReviewTime Now() const { return clock(); }
     const StudySettings& Settings() const { return settings; }
     // Saves the settings beside the log and schedules every reaction by them; false (and
-    // nothing changed) when the file could not be written.
+    // nothing changed) when they are out of range or the file could not be written.
     bool ChangeSettings(const StudySettings& changed);
 
     // The reaction's card; a new one when it was never reviewed.

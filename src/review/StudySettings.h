@@ -15,6 +15,10 @@ struct StudySettings {
 
     double desiredRetention = 0.9;
     int newPerDay = 10;
+    bool Valid() const {
+        return desiredRetention >= kLowestRetention && desiredRetention <= kHighestRetention &&
+               newPerDay >= 0 && newPerDay <= kMostNewPerDay;
+    }
     bool operator==(const StudySettings&) const = default;
 };
 

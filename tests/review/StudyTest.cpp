@@ -228,6 +228,9 @@ TEST_F(StudyTest, ChangedSettingsAreKeptAndRescheduleEveryReaction) {
     EXPECT_EQ(home.folder.read(kStudySettingsName), "retention=0.80\r\nnewPerDay=4\r\n");
     EXPECT_GT(study.CardOf("ah_cthyd").due, before) << "a lower retention waits longer";
     EXPECT_EQ(Open().Settings(), (StudySettings{0.8, 4}));
+    EXPECT_FALSE(study.ChangeSettings({1.0, 4}));
+    EXPECT_FALSE(study.ChangeSettings({0.9, -1}));
+    EXPECT_EQ(study.Settings(), (StudySettings{0.8, 4}));
 }
 
 } // namespace
