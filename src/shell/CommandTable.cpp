@@ -31,7 +31,7 @@ constexpr std::array<CommandRow, 24> kCommands = {{
      "Step backwards one frame in the mechanism"},
     {Cmd::StepForward, Control, None, "Step &forward", 'F', false, 303,
      "Step forward one frame in the mechanism"},
-    {Cmd::HideMechanism, Control, None, "&Hide mechahnism", 'H', true, 501,
+    {Cmd::HideMechanism, Control, None, "&Hide mechanism", 'H', true, 501,
      "Hide entire mechanism"},
     {Cmd::ViewMechanism, Control, None, "View &mechanism", 'M', false, 500,
      "View entire mechanism"},
