@@ -24,12 +24,13 @@ launcher=${exec_line#\"}
 launcher=${launcher%\"}
 [ -x "$launcher" ] || fail "the entry's command $launcher is not a program"
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
-# Quoted as an entry quotes an argument, in a prefix with a space and a dollar sign.
-spaced="$scratch/my \$programs"
+# Quoted as an entry quotes an argument, in a prefix with a space, a dollar and a percent.
+spaced="$scratch/my \$programs 100%"
 cmake --install "$build" --prefix "$spaced" >/dev/null
-desktop-file-validate "$spaced/share/applications/$app_id.desktop"
-grep -qxF "Exec=\"$scratch/my \\\\\$programs/bin/kalvenor32\"" "$spaced/share/applications/$app_id.desktop" ||
-    fail "the entry's command in a prefix with a space and a dollar sign: $(grep ^Exec= "$spaced/share/applications/$app_id.desktop")"
+spaced_entry="$spaced/share/applications/$app_id.desktop"
+grep -qxF "Exec=\"$scratch/my \\\\\$programs 100%%/bin/kalvenor32\"" "$spaced_entry" ||
+    fail "the entry's command in $spaced: $(grep ^Exec= "$spaced_entry")"
+desktop-file-validate "$spaced_entry"
 
 # The icon as a desktop finds it: by the entry's name, in every hicolor size folder.
 icon=$(sed -n 's/^Icon=//p' "$entry")
