@@ -3,8 +3,8 @@
 #include "platform/TextCodec.h"
 #include "platform/gui/DialogTemplate.h"
 #include "resources/DialogTemplates.h"
+#include "settings/AppFlags.h"
 #include "settings/Options.h"
-#include "shell/AppFlags.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/FixedText.h"
-#include "shell/BaseDialog.h"
+#include "platform/gui/BaseDialog.h"
 
 #include <array>
 

@@ -27,10 +27,8 @@ QString MenuText(const char* text) {
 TEST(ManualTest, NamesEveryMenuWithEveryCommandAndItsKey) {
     const QString manual = ManualText();
     ASSERT_FALSE(manual.isEmpty());
-    for (const MenuRow& menu : MenuBar())
+    for (const MenuRow& menu : Menus())
         EXPECT_TRUE(manual.contains(MenuText(menu.text))) << menu.text;
-    for (const Submenu submenu : {Submenu::ByReaction, Submenu::ByGroup})
-        EXPECT_TRUE(manual.contains(MenuText(SubmenuText(submenu)))) << SubmenuText(submenu);
     for (const CommandRow& command : Commands()) {
         SCOPED_TRACE(command.text);
         EXPECT_TRUE(manual.contains(MenuText(command.text)));
