@@ -32,19 +32,6 @@ constexpr std::size_t kNameLength = 98;
 constexpr std::size_t kCommitDetailsLength = 248;
 constexpr std::size_t kResetTestDetailsLength = 249;
 
-enum ControlId {
-    kGroupCombo = 101,
-    kRxnList = 102,
-    kMemberOfCombo = 103,
-    kNameEdit = 104,
-    kDetailsEdit = 105,
-    kResetAllButton = 106,
-    kResetButton = 107,
-    kSessionRadio = 108,
-    kTemplateRadio = 109,
-    kCloseButton = 209,
-    kCommitButton = 1011,
-};
 
 // A ";" would split the name in the catalogue's name lists.
 bool AllowedInName(QChar c) {
@@ -117,17 +104,17 @@ private:
 
 ModifyDialog::ModifyDialog(QWidget* parent, const Options& options, LList& ls)
     : BaseDialog(parent, kModifyDialogTemplate), options(options), ls(ls),
-      nameEdit(FindControl<QLineEdit>(this, kNameEdit)),
-      detailsEdit(FindControl<QPlainTextEdit>(this, kDetailsEdit)),
-      groupCombo(FindControl<QComboBox>(this, kGroupCombo)),
-      memberOfCombo(FindControl<QComboBox>(this, kMemberOfCombo)),
-      rxnListBox(FindControl<QListWidget>(this, kRxnList)),
-      closeButton(FindControl<QPushButton>(this, kCloseButton)),
-      resetButton(FindControl<QPushButton>(this, kResetButton)),
-      commitButton(FindControl<QPushButton>(this, kCommitButton)),
-      resetAllButton(FindControl<QPushButton>(this, kResetAllButton)),
-      sessionRadio(FindControl<QRadioButton>(this, kSessionRadio)),
-      templateRadio(FindControl<QRadioButton>(this, kTemplateRadio)),
+      nameEdit(FindControl<QLineEdit>(this, ModifyControl::NameEdit)),
+      detailsEdit(FindControl<QPlainTextEdit>(this, ModifyControl::DetailsEdit)),
+      groupCombo(FindControl<QComboBox>(this, ModifyControl::GroupCombo)),
+      memberOfCombo(FindControl<QComboBox>(this, ModifyControl::MemberOfCombo)),
+      rxnListBox(FindControl<QListWidget>(this, ModifyControl::RxnList)),
+      closeButton(FindControl<QPushButton>(this, ModifyControl::CloseButton)),
+      resetButton(FindControl<QPushButton>(this, ModifyControl::ResetButton)),
+      commitButton(FindControl<QPushButton>(this, ModifyControl::CommitButton)),
+      resetAllButton(FindControl<QPushButton>(this, ModifyControl::ResetAllButton)),
+      sessionRadio(FindControl<QRadioButton>(this, ModifyControl::SessionRadio)),
+      templateRadio(FindControl<QRadioButton>(this, ModifyControl::TemplateRadio)),
       nameFilter(new NameFilter(this)) {
     nameEdit->setValidator(nameFilter);
     // The dialog has no default button: Enter presses none of them, and Tab leaves the
