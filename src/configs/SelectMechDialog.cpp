@@ -55,9 +55,7 @@ SelectMechDialog::~SelectMechDialog() {
 
 void SelectMechDialog::SetupWindow() {
     BaseDialog::SetupWindow();
-    std::vector<std::string> groups = ListedNames(ls.GimmeAllGroupNames());
-    SortNoCase(groups);
-    for (const std::string& group : groups) {
+    for (const std::string& group : SortedNames(ls.GimmeAllGroupNames())) {
         auto* item = new QListWidgetItem(DecodeText(group), groupList);
         item->setData(Qt::UserRole, NameData(group));
     }

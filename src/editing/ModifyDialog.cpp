@@ -2,14 +2,12 @@
 
 #include "catalogue/LList.h"
 #include "configs/ConfigNameLists.h"
-#include "platform/Files.h"
 #include "platform/FixedText.h"
 #include "platform/MessageBox.h"
 #include "platform/TextCodec.h"
 #include "platform/TextCompare.h"
 #include "platform/gui/DialogTemplate.h"
 #include "resources/DialogTemplates.h"
-#include "settings/Options.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -25,13 +23,10 @@
 
 namespace {
 
-constexpr std::string_view kEditsFileName = "kalv_ext.tpl";
-
 // The lengths read from the boxes, in bytes.
 constexpr std::size_t kNameLength = 98;
 constexpr std::size_t kCommitDetailsLength = 248;
 constexpr std::size_t kResetTestDetailsLength = 249;
-
 
 // A ";" would split the name in the catalogue's name lists.
 bool AllowedInName(QChar c) {
@@ -39,21 +34,6 @@ bool AllowedInName(QChar c) {
     const char16_t u = c.unicode();
     return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') ||
            (u > 0 && u < 0x80 && kMarks.find(static_cast<char>(u)) != std::string_view::npos);
-}
-
-// The names of a catalogue list (each followed by ";") in the list boxes' order.
-std::vector<std::string> SortedNames(std::string_view list) {
-    std::vector<std::string> names = ListedNames(list);
-    SortNoCase(names);
-    return names;
-}
-
-QByteArray Bytes(std::string_view text) {
-    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string BytesOf(const QVariant& data) {
-    return data.toByteArray().toStdString();
 }
 
 std::string Cut(std::string text, std::size_t limit) {
@@ -102,8 +82,8 @@ private:
     mutable QString accepted;
 };
 
-ModifyDialog::ModifyDialog(QWidget* parent, const Options& options, LList& ls)
-    : BaseDialog(parent, kModifyDialogTemplate), options(options), ls(ls),
+ModifyDialog::ModifyDialog(QWidget* parent, LList& ls)
+    : BaseDialog(parent, kModifyDialogTemplate), ls(ls),
       nameEdit(FindControl<QLineEdit>(this, ModifyControl::NameEdit)),
       detailsEdit(FindControl<QPlainTextEdit>(this, ModifyControl::DetailsEdit)),
       groupCombo(FindControl<QComboBox>(this, ModifyControl::GroupCombo)),
@@ -140,16 +120,16 @@ ModifyDialog::ModifyDialog(QWidget* parent, const Options& options, LList& ls)
 }
 
 std::string ModifyDialog::Group() const {
-    return BytesOf(groupCombo->currentData());
+    return NameBytes(groupCombo->currentData());
 }
 
 std::string ModifyDialog::MemberOf() const {
-    return BytesOf(memberOfCombo->currentData());
+    return NameBytes(memberOfCombo->currentData());
 }
 
 std::string ModifyDialog::SelectedReaction() const {
     const QListWidgetItem* item = rxnListBox->currentItem();
-    return item ? BytesOf(item->data(Qt::UserRole)) : std::string();
+    return item ? NameBytes(item->data(Qt::UserRole)) : std::string();
 }
 
 std::string ModifyDialog::NameBox() const {
@@ -176,13 +156,13 @@ void ModifyDialog::FillGroups() {
         const QSignalBlocker blocker(combo);
         combo->clear();
         for (const std::string& group : groups)
-            combo->addItem(DecodeText(group), Bytes(group));
+            combo->addItem(DecodeText(group), NameData(group));
     }
 }
 
 void ModifyDialog::SelectGroup(QComboBox* combo, std::string_view group) {
     const QSignalBlocker blocker(combo);
-    combo->setCurrentIndex(combo->findData(Bytes(group)));
+    combo->setCurrentIndex(combo->findData(NameData(group)));
 }
 
 void ModifyDialog::SelectRow(int row) {
@@ -194,10 +174,10 @@ void ModifyDialog::SelectRow(int row) {
 int ModifyDialog::AddEntry(std::string_view name) {
     int row = 0;
     while (row < rxnListBox->count() &&
-           CompareTextNoCase(BytesOf(rxnListBox->item(row)->data(Qt::UserRole)), name) <= 0)
+           CompareTextNoCase(NameBytes(rxnListBox->item(row)->data(Qt::UserRole)), name) <= 0)
         ++row;
     auto* item = new QListWidgetItem(DecodeText(name));
-    item->setData(Qt::UserRole, Bytes(name));
+    item->setData(Qt::UserRole, NameData(name));
     const QSignalBlocker blocker(rxnListBox);
     rxnListBox->insertItem(row, item);
     return row;
@@ -249,7 +229,7 @@ void ModifyDialog::SetupWindow() {
     LoadRxns();
     const std::string current = ls.GimmeCurrRxnName();
     for (int row = 0; row < rxnListBox->count(); ++row)
-        if (BytesOf(rxnListBox->item(row)->data(Qt::UserRole)) == current) {
+        if (NameBytes(rxnListBox->item(row)->data(Qt::UserRole)) == current) {
             SelectRow(row);
             break;
         }
@@ -266,7 +246,7 @@ void ModifyDialog::LoadRxns() {
         rxnListBox->clear();
         for (const std::string& name : names) {
             auto* item = new QListWidgetItem(DecodeText(name), rxnListBox);
-            item->setData(Qt::UserRole, Bytes(name));
+            item->setData(Qt::UserRole, NameData(name));
         }
     }
     SelectRow(0);
@@ -424,8 +404,7 @@ void ModifyDialog::ResetAll() {
                        "Reset All Changes", MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
         return;
     ls.ReLoad();
-    const std::string path = JoinPath(options.kvr_path, kEditsFileName);
-    if (!RemoveFile(path) && FileExists(path))
+    if (!ls.DeleteKvr32Ext())
         WarnEditsNotWritten();
     LoadRxns();
     NotifyList(kSelChange);
