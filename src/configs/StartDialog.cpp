@@ -8,7 +8,7 @@
 #include "platform/gui/DialogTemplate.h"
 #include "platform/gui/Feedback.h"
 #include "resources/DialogTemplates.h"
-#include "shell/AppFlags.h"
+#include "settings/AppFlags.h"
 
 #include <QCloseEvent>
 #include <QListWidget>

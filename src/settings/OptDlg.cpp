@@ -4,7 +4,7 @@
 #include "platform/TextCodec.h"
 #include "platform/gui/DialogTemplate.h"
 #include "resources/DialogTemplates.h"
-#include "shell/AppFlags.h"
+#include "settings/AppFlags.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/gui/BaseDialog.h"
 #include "settings/Options.h"
-#include "shell/BaseDialog.h"
 
 #include <array>
 

@@ -1,8 +1,8 @@
 #include "settings/OptDlg.h"
 
 #include "platform/gui/DialogTemplate.h"
+#include "settings/AppFlags.h"
 #include "settings/Options.h"
-#include "shell/AppFlags.h"
 #include "support/MessageRecorder.h"
 #include "support/TestHome.h"
 
