@@ -3,7 +3,7 @@
 prepared, the chooser offers the shipped configurations, and Load opens a covered card
 in a window that desktops match to the entry.
 
-Usage: /usr/bin/python3 test_first_run.py LAUNCHER DATA_HOME WM_CLASS
+Usage: python3 test_first_run.py LAUNCHER DATA_HOME WM_CLASS
 DATA_HOME must not hold a kalvenor32 folder yet.
 """
 

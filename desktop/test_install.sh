@@ -3,9 +3,9 @@
 # it: the entry, its command, its icon, the metainfo, the man page and the launcher's
 # options. Then starts the desktop entry's command for a new student under a private X
 # server: the home is prepared and Load of a shipped configuration opens a covered card.
-#   test_install.sh BUILD_FOLDER APP_ID SOURCE_FOLDER
+#   test_install.sh BUILD_FOLDER APP_ID SOURCE_FOLDER PYTHON
 set -euo pipefail
-build=$1 app_id=$2 source=$3
+build=$1 app_id=$2 source=$3 python=$4
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "$*" >&2; exit 1; }
@@ -64,7 +64,7 @@ status=0
 [ "$status" -eq 2 ] || fail "an unknown option ends with $status"
 [ ! -e "$home" ] || fail "an option prepared the home"
 
-/usr/bin/python3 "$source/test_first_run.py" "$launcher" "$XDG_DATA_HOME" "$wm_class"
+"$python" "$source/test_first_run.py" "$launcher" "$XDG_DATA_HOME" "$wm_class"
 
 { printf 'kvr_path=%s\r\navi_path=%s\r\ndib_path=%s\r\n' "$home" \
     "$share/kalvenor32/avi" "$share/kalvenor32/dib"; cat "$source/first-run/kalvenor.ini"; } |

@@ -387,7 +387,7 @@ void KvrApp::DelDlg() {
 
 void KvrApp::ModDlg() {
     {
-        ModifyDialog dialog(frame, options, ls);
+        ModifyDialog dialog(frame, ls);
         dialog.exec();
     }
     modifyRefresh = true;
