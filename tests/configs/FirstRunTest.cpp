@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,8 @@ TEST_F(FirstRunTest, OffersOneConfigurationPerGroupAndOneOfEveryReaction) {
     for (const Node& node : ls.Reactions())
         if (expected.empty() || expected.back() != node.groupName.str())
             expected.push_back(node.groupName.str());
-    const int everyReaction = static_cast<int>(std::distance(ls.Reactions().begin(), ls.Reactions().end()));
+    const int everyReaction =
+        static_cast<int>(std::distance(ls.Reactions().begin(), ls.Reactions().end()));
     expected.push_back("All " + std::to_string(everyReaction) + " reactions");
     ASSERT_EQ(ListConfigNames(options), expected);
 

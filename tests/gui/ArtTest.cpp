@@ -176,7 +176,8 @@ TEST(ArtTest, IconsHoldEachBitmapDrawnAgainForTwiceThePixels) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QSize size = c.plain.size();
-        const QImage plain = c.icon.pixmap(size, 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage plain =
+            c.icon.pixmap(size, 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
         EXPECT_EQ(plain, c.plain.convertToFormat(QImage::Format_ARGB32));
 
         const QPixmap fine = c.icon.pixmap(size, 2.0);

@@ -3,8 +3,8 @@
 #include "support/MessageRecorder.h"
 
 #include <QApplication>
-#include <QImage>
 #include <QHelpEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QPalette>
 #include <QScrollBar>

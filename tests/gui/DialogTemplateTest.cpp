@@ -24,8 +24,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
-#include <QTextBrowser>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include <gtest/gtest.h>
