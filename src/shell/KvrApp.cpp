@@ -217,11 +217,7 @@ void KvrApp::RefreshCurrentRxn() {
             ViewAll();
     }
     const bool revealed = optionsRefresh && !mainDialog->IsReactionCovered();
-    mainDialog->SetPaintMode(options.showReaction || revealed ? options.showRxnInColor
-                                                              : MainDialog::kCovered);
-    mainDialog->MakeButton();
-    mainDialog->CmLoadFromMemoryDC();
-    mainDialog->SetNumber();
+    ShowDrawingAndNumber(options.showReaction || revealed);
 }
 
 void KvrApp::OpenNextRxn() {
@@ -241,7 +237,11 @@ void KvrApp::OpenRxn(Direction direction) {
     mainDialog->ShowName(options.showGroupAndName);
     if (options.showMechanism)
         ViewAll();
-    mainDialog->SetPaintMode(options.showReaction ? options.showRxnInColor : MainDialog::kCovered);
+    ShowDrawingAndNumber(options.showReaction);
+}
+
+void KvrApp::ShowDrawingAndNumber(bool revealed) {
+    mainDialog->SetPaintMode(revealed ? options.showRxnInColor : MainDialog::kCovered);
     mainDialog->MakeButton();
     mainDialog->CmLoadFromMemoryDC();
     mainDialog->SetNumber();

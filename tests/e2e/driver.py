@@ -94,9 +94,8 @@ class Display:
         _become_subreaper()
         self.folder = tempfile.mkdtemp(prefix="kvr-e2e-x-")
         os.chmod(self.folder, 0o700)
-        # -fbdir keeps the screen in a file that we read for screenshots. -noreset: by
-        # default the server resets when its last client leaves (the probe below), and a
-        # program connecting during that reset is turned away.
+        # -fbdir keeps the screen in a file that we read for screenshots. Without -noreset the
+        # server resets when its last client leaves, and turns away whoever connects meanwhile.
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
