@@ -1,10 +1,10 @@
 #include "platform/gui/DialogTemplate.h"
 #include "platform/MessageBox.h"
+#include "platform/gui/BaseDialog.h"
 #include "platform/gui/Dib.h"
 #include "platform/gui/HelpViewer.h"
 #include "platform/gui/QtMessageBox.h"
 #include "resources/DialogTemplates.h"
-#include "shell/BaseDialog.h"
 #include "support/MessageRecorder.h"
 #include "support/TempFolder.h"
 
@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
 
@@ -473,6 +474,20 @@ TEST(HelpViewerTest, OpensAtTheTopicsAnchorAndClosesAtExit) {
 
     help.Close();
     EXPECT_EQ(HelpWindow(), nullptr);
+}
+
+TEST(HelpViewerTest, EscapeClosesTheWindowAndTheNextOpenShowsItAgain) {
+    TempFolder home;
+    home.write("kalvenor.hlp", "<html><body><p>Help</p></body></html>");
+    HelpViewer help;
+    help.Open(home.file("kalvenor.hlp"), 1, nullptr);
+    QTextBrowser* window = HelpWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    help.Open(home.file("kalvenor.hlp"), 1, nullptr);
+    EXPECT_TRUE(window->isVisible());
 }
 
 } // namespace
