@@ -76,15 +76,15 @@ def curved_arrow(arrow, atoms, starts, obstacles, dots, labels, band, layout, wh
                 best, fewest = path, touching
             if touching == 0:
                 break
-        candidates.append(best)
+        candidates.append((best[0], best[1], fewest))
     bend = arrow.get("bend")
     if bend:
         want = {"up": (0, -1), "down": (0, 1), "left": (-1, 0), "right": (1, 0)}[bend]
         candidates = [c for c in candidates
                       if c[1][0] * want[0] + c[1][1] * want[1] ==
                       max(d[1][0] * want[0] + d[1][1] * want[1] for d in candidates)]
-    choice = max(candidates, key=lambda c: arrow_clearance(c[0], obstacles + dots, labels, band,
-                                                           style))
+    choice = max(candidates, key=lambda c: arrow_clearance(c[0], obstacles, dots, labels, band,
+                                                           style) - 100 * c[2])
     return CurvedArrowElement(frame, choice[0], kind == "single")
 
 
@@ -154,17 +154,21 @@ def within(point, box):
     return box[0] <= point[0] <= box[2] and box[1] <= point[1] <= box[3]
 
 
-def arrow_clearance(points, obstacles, labels, band, style):
-    """How well a curve keeps off the atoms and their labels, inside its row and inside the
-    picture."""
+def arrow_clearance(points, obstacles, dots, labels, band, style):
+    """How well a curve keeps off the atoms, electrons and labels, inside its row and inside
+    the picture. The electrons it leaves from (at its start) do not count."""
     inner = points[6:-6]
-    nearest = min(math.hypot(px - x, py - y) for px, py in inner for x, y in obstacles)
+    nearest = min(math.hypot(px - x, py - y) for px, py in inner for x, y in obstacles + dots)
+    start = points[0]
+    others = [d for d in dots if math.hypot(d[0] - start[0], d[1] - start[1]) >= 8]
+    crossing_dots = sum(1 for px, py in points for x, y in others
+                        if math.hypot(px - x, py - y) < style.dot + 1.5)
     crossing = sum(1 for p in points[2:] for box in labels if within(p, box))
     top, bottom = band
     outside = sum(1 for x, y in points
                   if not (2 <= x < style.width - 2 and max(2, top) <= y < min(style.height - 2,
                                                                                 bottom)))
-    return nearest - 100 * outside - 100 * crossing
+    return nearest - 100 * outside - 100 * (crossing + crossing_dots)
 
 
 def draw_reaction_arrow(context, e, style):
