@@ -271,8 +271,7 @@ class AtomMapTest(unittest.TestCase):
 
 # Reactions whose pictures do not yet clear every bar (listed by the build's layout.json);
 # each is for the reaction data to mend, and this set only ever shrinks.
-NOT_YET_READABLE = {"ah_halid", "ah_lialh", "ah_pccox", "ah_priah", "ah_socl2", "et_orgox",
-                    "ha_e2", "ha_sn1"}
+NOT_YET_READABLE = {"ah_halid", "ah_pccox", "et_orgox", "ha_e2"}
 
 
 class ReadabilityTest(unittest.TestCase):

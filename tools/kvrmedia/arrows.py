@@ -68,7 +68,7 @@ def curved_arrow(arrow, atoms, starts, obstacles, dots, labels, band, layout, wh
         for turn in LANDING_TURNS:
             path = arrow_path(start, end_centre, (ux, uy), (nx, ny), length, end_radius,
                               font_px, start_is_bond, turn, leave, wide)
-            head = spread(head_polygon_of(path[0], kind == "single", style))
+            head = filled(head_polygon_of(path[0], kind == "single", style))
             touching = (sum(1 for px, py in head for x, y in dots
                             if math.hypot(px - x, py - y) < style.dot + 1.5) +
                         sum(1 for p in head for box in labels if within(p, box)))
@@ -95,12 +95,17 @@ def head_polygon_of(points, single, style):
     return head_points(CurvedArrowElement(0, points, single), style)
 
 
-def spread(polygon):
-    """A polygon's corners, edge midpoints and centre: enough to test it against dots."""
-    centre = (sum(p[0] for p in polygon) / len(polygon), sum(p[1] for p in polygon) / len(polygon))
-    middles = [((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)
-               for a, b in zip(polygon, polygon[1:] + polygon[:1])]
-    return polygon + middles + [centre]
+def filled(polygon, steps=6):
+    """Points filling a convex polygon (a fan from its first corner)."""
+    points = []
+    first = polygon[0]
+    for b, c in zip(polygon[1:], polygon[2:]):
+        for i in range(steps + 1):
+            for j in range(steps + 1 - i):
+                u, v = i / steps, j / steps
+                points.append((first[0] + u * (b[0] - first[0]) + v * (c[0] - first[0]),
+                               first[1] + u * (b[1] - first[1]) + v * (c[1] - first[1])))
+    return points
 
 
 def constant_reach(radius):

@@ -433,7 +433,8 @@ def best_direction(occupied, toward=None):
         angle = -math.pi + step * math.pi / 18
         score = min(clearance_at(angle), math.radians(80))
         if toward is not None:
-            score -= 0.35 * angle_gap(angle, toward)
+            # Nearest the target, and above rather than below (curved arrows bulge upward).
+            score -= 0.35 * angle_gap(angle, toward) + 0.08 * math.sin(angle)
         if score > best_score + 1e-9:
             best, best_score = angle, score
     return best
