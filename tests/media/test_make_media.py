@@ -165,7 +165,7 @@ class GeneratedFilesTest(unittest.TestCase):
                     drawing = f.read()
                 with open(os.path.join(self.out, "avi", f"{stem}.txt"), encoding="utf-8") as f:
                     frames = f.read().splitlines()
-                self.assertRegex(drawing, r"^Reactants: .+\. Gives, with .+: .*Products: ")
+                self.assertRegex(drawing, r"^Reactants: .+\. Reagents: .+\. Products: .+\.$")
                 self.assertEqual(len(frames), self.table[stem])
                 self.assertTrue(frames[0].startswith("Starting materials: "), frames[0])
                 self.assertTrue(all(frames), "every frame has a caption")
