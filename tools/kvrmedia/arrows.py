@@ -247,10 +247,6 @@ def curve_parts(points, head):
     return line, base
 
 
-def polyline_length(points):
-    return sum(math.hypot(b[0] - a[0], b[1] - a[1]) for a, b in zip(points, points[1:]))
-
-
 def head_points(e, style):
     """The head of a curved arrow, along the curve's last head length."""
     _, base = curve_parts(e.points, style.head)

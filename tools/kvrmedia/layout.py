@@ -208,10 +208,10 @@ def overall_scene(rows, style, fonts, cache, where):
 
 
 def mechanism_frames(rows, frames, style, fonts, cache, where):
-    """The elements of each clip frame, and the rows as drawn (see continued_rows). Captions go above their rows. When the whole
-    mechanism fits at a readable size it is laid out once and nothing moves; otherwise each
-    frame shows its current row with as many earlier rows above it as fit (earlier rows move
-    up and out), all at one structure size."""
+    """The elements of each clip frame, and the rows as drawn (see continued_rows). Captions
+    go above their rows. When the whole mechanism fits at a readable size it is laid out
+    once and nothing moves; otherwise each frame shows its current row with as many earlier
+    rows above it as fit (earlier rows move up and out), all at one structure size."""
     rows = continued_rows(rows)
     starts = [row_start(row) for row in rows]
     for bond_px in range(style.bond_max, ONE_LAYOUT_MIN - 1, -1):
@@ -262,22 +262,23 @@ def measure_rows(layout, rows):
     wide for its repeated product, or for a sentence in front, loses them (in `rows`)."""
     style = layout.style
     measured = []
+
+    def measure(row):
+        return layout.row(row["items"], row.get("arrows", []), row.get("radical", False))
+
     for k, row in enumerate(rows):
-        boxes, width, above, below = layout.row(row["items"], row.get("arrows", []),
-                                                row.get("radical", False))
+        boxes, width, above, below = measure(row)
         if width > style.width - 2 * style.margin and "bare" in row:
             # Too wide with the product drawn again: the row goes on from the arrow alone.
             rows[k] = row = row["bare"]
-            boxes, width, above, below = layout.row(row["items"], row.get("arrows", []),
-                                                    row.get("radical", False))
+            boxes, width, above, below = measure(row)
         items = row["items"]
         if (width > style.width - 2 * style.margin and "text" in items[0] and
                 " " in items[0]["text"]):
             # Too wide with a sentence in front: the sentence goes up into the caption.
             caption = " ".join(filter(None, (row.get("caption"), items[0]["text"])))
             rows[k] = row = dict(row, caption=caption, items=items[1:])
-            boxes, width, above, below = layout.row(row["items"], row.get("arrows", []),
-                                                    row.get("radical", False))
+            boxes, width, above, below = measure(row)
         if row.get("arrows"):
             above += ARROW_ROOM  # curved arrows bulge above a row's structures
         caption = wrap_caption(layout.fonts, row.get("caption", ""),
