@@ -67,45 +67,47 @@ private:
 };
 
 // Paints one run-length frame over `frame` (the frame before it, rows top to bottom). The
-// codes run from the bottom row up; a frame may end without its end code, and what it does
-// not paint keeps the frame before. False when a code leaves the picture.
-bool PaintRunLength(const std::uint8_t* codes, std::size_t size, std::uint8_t* frame, int width,
+// codes run from the bottom row up; what they do not paint keeps the frame before. Damaged
+// codes spoil no more than they must: runs are cut at the end of their line, and a code that
+// leaves the top of the picture or is cut short ends the frame, as a missing end code does.
+void PaintRunLength(const std::uint8_t* codes, std::size_t size, std::uint8_t* frame, int width,
                     int height) {
     const std::uint8_t* const end = codes + size;
-    int x = 0;
+    int x = 0; // at most width: past the end of a line nothing more is painted on it
     int row = 0; // from the bottom
-    auto line = [&] { return frame + static_cast<std::size_t>(height - 1 - row) * width; };
+    auto paint = [&](int count, auto fill) {
+        const int painted = std::min(count, width - x);
+        fill(frame + static_cast<std::size_t>(height - 1 - row) * width + x,
+             static_cast<std::size_t>(painted));
+        x += painted;
+    };
     while (end - codes >= 2) {
         const int count = codes[0];
         const int code = codes[1];
         codes += 2;
         if (count > 0) {
-            if (row >= height || count > width - x)
-                return false;
-            std::memset(line() + x, code, static_cast<std::size_t>(count));
-            x += count;
-        } else if (code == 0) {
+            paint(count, [code](std::uint8_t* at, std::size_t n) { std::memset(at, code, n); });
+        } else if (code == 0) { // end of line
             x = 0;
-            ++row;
-        } else if (code == 1) {
-            return true;
-        } else if (code == 2) {
+            if (++row >= height)
+                return;
+        } else if (code == 1) { // end of bitmap
+            return;
+        } else if (code == 2) { // a skip right and up
             if (end - codes < 2)
-                return false;
-            x += codes[0];
+                return;
+            x = std::min(x + codes[0], width);
             row += codes[1];
             codes += 2;
-            if (x > width)
-                return false;
-        } else {
-            if (end - codes < code || row >= height || code > width - x)
-                return false;
-            std::memcpy(line() + x, codes, static_cast<std::size_t>(code));
-            x += code;
-            codes += code + (code & 1);
+            if (row >= height)
+                return;
+        } else { // `code` literal indices, padded to an even length
+            if (end - codes < code)
+                return;
+            paint(code, [codes](std::uint8_t* at, std::size_t n) { std::memcpy(at, codes, n); });
+            codes += std::min<std::ptrdiff_t>(code + (code & 1), end - codes);
         }
     }
-    return true;
 }
 
 } // namespace
@@ -359,10 +361,12 @@ bool AviClip::DecodeNext() {
         std::uint8_t* frame = decoded.data() + at;
         if (decodedCount > 0 && runLength)
             std::memcpy(frame, frame - frameBytes, frameBytes);
-        if (runLength) {
-            failed = !PaintRunLength(data.data(), data.size(), frame, width, height);
+        // Run-length clips store a frame that would not get smaller uncompressed, and tell
+        // it by its size alone.
+        const std::size_t stride = (static_cast<std::size_t>(width) + 3) & ~std::size_t{3};
+        if (runLength && data.size() != stride * static_cast<std::size_t>(height)) {
+            PaintRunLength(data.data(), data.size(), frame, width, height);
         } else {
-            const std::size_t stride = (static_cast<std::size_t>(width) + 3) & ~std::size_t{3};
             for (int y = 0; y < height; ++y)
                 std::memcpy(frame + static_cast<std::size_t>(y) * width,
                             data.data() + stride * static_cast<std::size_t>(topDown ? y : height - 1 - y),
