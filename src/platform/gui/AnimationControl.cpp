@@ -23,9 +23,11 @@ bool AnimationControl::Open(const char* path) {
 }
 
 void AnimationControl::Seek(unsigned short frame) {
+    update();
+    if (shown == frame)
+        return;
     const std::uint8_t* indices = clip.Frame(frame);
     shown = indices ? frame : -1;
-    update();
     if (!indices)
         return;
     const int width = clip.Width();
