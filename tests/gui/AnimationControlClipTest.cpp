@@ -23,7 +23,7 @@
 namespace {
 
 struct Decoding {
-    std::vector<std::vector<uint8_t>> frames;   // indices, rows from top to bottom
+    std::vector<std::vector<uint8_t>> frames;       // indices, rows from top to bottom
     std::vector<std::array<uint32_t, 256>> colours; // 0xRRGGBB, for each frame
 };
 
@@ -108,8 +108,8 @@ std::vector<Decoding> Ffmpeg(const std::vector<std::string>& paths, int width, i
 
 ::testing::AssertionResult SameAsFfmpeg(const Decoding& ours, const Decoding& theirs) {
     if (ours.frames.size() != theirs.frames.size())
-        return ::testing::AssertionFailure() << ours.frames.size() << " frames, ffmpeg "
-                                             << theirs.frames.size();
+        return ::testing::AssertionFailure()
+               << ours.frames.size() << " frames, ffmpeg " << theirs.frames.size();
     return SameFrames(ours, theirs, ours.frames.size());
 }
 
@@ -164,6 +164,11 @@ std::vector<Codes> Stored(int count, int width, int height, AviCompression compr
     return stored;
 }
 
+// Literals of 3 (padded to 4) and 4 bytes and a run; of 5 and a run; of 8, a row each.
+const Codes kLiterals = {0, 3, 1, 2,  3,  0,  0,  4, 4, 5,  6, 7, 1, 8, 0, 0, //
+                         0, 5, 9, 10, 11, 12, 13, 0, 3, 14, 0, 0,             //
+                         0, 8, 1, 2,  3,  4,  5,  6, 7, 8,  0, 1};
+
 // A frame of 8 x 3 in one colour, as runs.
 const Codes kFilled = {8, 7, 0, 0, 8, 7, 0, 0, 8, 7, 0, 1};
 
@@ -171,25 +176,30 @@ std::vector<Made> MadeClips() {
     const auto rle = AviCompression::Rle8;
     const auto plain = AviCompression::None;
     std::vector<Made> made = {
-        {"odd and even literals", Layout(8, 3, rle),
-         {{0, 3, 1, 2, 3, 0, 0, 4, 4, 5, 6, 7, 1, 8, 0, 0, //
-           0, 5, 9, 10, 11, 12, 13, 0, 3, 14, 0, 0,        //
-           0, 8, 1, 2, 3, 4, 5, 6, 7, 8, 0, 1}}},
-        {"delta skips over the frame before", Layout(8, 3, rle),
+        {"odd and even literals", Layout(8, 3, rle), {kLiterals}},
+        {"delta skips over the frame before",
+         Layout(8, 3, rle),
          {kFilled, {0, 2, 3, 1, 2, 9, 0, 2, 1, 1, 1, 10, 0, 1}}},
         {"lines that end early", Layout(8, 3, rle), {kFilled, {2, 9, 0, 0, 0, 0, 4, 3, 0, 1}}},
         {"frames without an end code", Layout(8, 3, rle), {{8, 7, 0, 0, 3, 5}, {2, 9, 0, 0, 1, 4}}},
-        {"a run and a literal past the end of their lines", Layout(8, 3, rle),
+        {"a run and a literal past the end of their lines",
+         Layout(8, 3, rle),
          {{8, 1, 0, 0, 10, 2, 0, 0, 8, 3, 0, 1},
           {0, 10, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 0, 5, 3, 0, 1}}},
-        {"a skip past the end of its line", Layout(8, 3, rle), {{0, 2, 20, 0, 3, 3, 0, 0, 4, 4, 0, 1}}},
-        {"lines and skips past the top", Layout(8, 3, rle),
+        {"a skip past the end of its line",
+         Layout(8, 3, rle),
+         {{0, 2, 20, 0, 3, 3, 0, 0, 4, 4, 0, 1}}},
+        {"lines and skips past the top",
+         Layout(8, 3, rle),
          {{8, 1, 0, 0, 8, 2, 0, 0, 8, 3, 0, 0, 8, 4, 0, 1}, {2, 9, 0, 2, 0, 5, 3, 3, 0, 1}}},
         {"codes cut short", Layout(8, 3, rle), {{8, 1, 0, 5, 1, 2}, {8, 1, 0, 2, 1}}},
-        {"an empty frame repeats the one before", Layout(8, 3, rle), {kFilled, {}, {0, 1}},
+        {"an empty frame repeats the one before",
+         Layout(8, 3, rle),
+         {kFilled, {}, {0, 1}},
          EmptyFrameOneRepeatsTheFrameBefore},
         // 24 bytes, as many as the uncompressed frame: an uncompressed frame.
-        {"a run-length frame as large as an uncompressed one", Layout(8, 3, rle),
+        {"a run-length frame as large as an uncompressed one",
+         Layout(8, 3, rle),
          {kFilled, {4, 1, 4, 2, 0, 0, 8, 3, 0, 0, 0, 4, 5, 6, 7, 8, 4, 9, 0, 2, 0, 0, 0, 1}}},
         {"a 16-colour table", Layout(8, 3, rle, 16), {kFilled, {3, 15, 0, 1}}},
         {"a 300-entry table", Layout(9, 5, plain, 300), Stored(3, 9, 5, plain),

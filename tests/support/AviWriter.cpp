@@ -1,8 +1,8 @@
 #include "support/AviWriter.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstddef>
+#include <cstdlib>
 #include <fstream>
 
 namespace {
@@ -112,8 +112,8 @@ std::string WriteAvi(const AviLayout& layout, const std::vector<std::vector<uint
     std::size_t largest = 0;
     for (const auto& chunk : stored)
         largest = std::max(largest, chunk.size());
-    const auto count = static_cast<uint32_t>(layout.claimedFrames < 0 ? stored.size()
-                                                                      : layout.claimedFrames);
+    const auto count =
+        static_cast<uint32_t>(layout.claimedFrames < 0 ? stored.size() : layout.claimedFrames);
     const auto w = static_cast<uint32_t>(layout.width);
     const auto h = static_cast<uint32_t>(layout.height);
     const auto rows = static_cast<uint32_t>(std::abs(layout.height));
@@ -123,13 +123,13 @@ std::string WriteAvi(const AviLayout& layout, const std::vector<std::vector<uint
     const std::size_t riff = out.BeginList("RIFF", "AVI ");
     const std::size_t hdrl = out.BeginList("LIST", "hdrl");
     const std::size_t avih = out.BeginChunk("avih");
-    out.U32(1000000 / kFramesPerSecond); // dwMicroSecPerFrame
-    out.U32(0);                          // dwMaxBytesPerSec
-    out.U32(0);                          // dwPaddingGranularity
+    out.U32(1000000 / kFramesPerSecond);                             // dwMicroSecPerFrame
+    out.U32(0);                                                      // dwMaxBytesPerSec
+    out.U32(0);                                                      // dwPaddingGranularity
     out.U32(layout.index == AviLayout::Index::None ? 0 : kHasIndex); // dwFlags
-    out.U32(count);                      // dwTotalFrames
-    out.U32(0);                          // dwInitialFrames
-    out.U32(1);                          // dwStreams
+    out.U32(count);                                                  // dwTotalFrames
+    out.U32(0);                                                      // dwInitialFrames
+    out.U32(1);                                                      // dwStreams
     out.U32(static_cast<uint32_t>(largest));
     out.U32(w);
     out.U32(rows);
@@ -171,7 +171,7 @@ std::string WriteAvi(const AviLayout& layout, const std::vector<std::vector<uint
     out.U32(0); // biXPelsPerMeter
     out.U32(0); // biYPelsPerMeter
     out.U32(static_cast<uint32_t>(layout.claimedColours < 0 ? layout.colours.size()
-                                                             : layout.claimedColours));
+                                                            : layout.claimedColours));
     out.U32(0); // biClrImportant
     for (uint32_t colour : layout.colours)
         out.U32(colour & 0xFFFFFF); // RGBQUAD: blue, green, red, 0

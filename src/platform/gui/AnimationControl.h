@@ -3,8 +3,9 @@
 #include "platform/gui/AnimationControlClip.h"
 
 #include <QImage>
-#include <array>
 #include <QWidget>
+
+#include <array>
 
 // Shows one chosen frame of a silent AVI clip at a time; the clip never plays by itself.
 // A frame is decoded when it is first shown, and the frames before it with it; then frames

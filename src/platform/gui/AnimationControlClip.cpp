@@ -17,7 +17,7 @@ namespace {
 constexpr std::size_t kMaxFrames = 1000;
 constexpr std::uint64_t kMaxBytes = std::uint64_t{256} << 20;
 constexpr std::uint64_t kMaxPixels = std::uint64_t{4096} * 4096;
-// Headers are a few hundred bytes; more is not a clip of ours.
+// Headers are a few hundred bytes, an index 16 a frame; more is not a clip of ours.
 constexpr std::uint32_t kMaxHeaderBytes = 1 << 20;
 constexpr std::size_t kKeptBytes = std::size_t{32} << 20;
 constexpr std::uint32_t kRgb = 0;  // BI_RGB
@@ -73,7 +73,7 @@ private:
 void PaintRunLength(const std::uint8_t* codes, std::size_t size, std::uint8_t* frame, int width,
                     int height) {
     const std::uint8_t* const end = codes + size;
-    int x = 0; // at most width: past the end of a line nothing more is painted on it
+    int x = 0;   // at most width: past the end of a line nothing more is painted on it
     int row = 0; // from the bottom
     auto paint = [&](int count, auto fill) {
         const int painted = std::min(count, width - x);
@@ -169,7 +169,8 @@ bool AviClip::ReadHeaders(std::uint64_t fileSize) {
     if (!Read(0, head, sizeof head) || !IsId(head, "RIFF") || !IsId(head + 8, "AVI "))
         return false;
     // A clip cut short claims more than it holds: the file's size is what counts.
-    const std::uint64_t riffEnd = std::min<std::uint64_t>(8 + Padded(Little(head + 4, 4)), fileSize);
+    const std::uint64_t riffEnd =
+        std::min<std::uint64_t>(8 + Padded(Little(head + 4, 4)), fileSize);
 
     // The top level: the header list, the frames' list and the index, among others.
     std::vector<std::uint8_t> headers;
@@ -228,53 +229,47 @@ bool AviClip::ReadHeaders(std::uint64_t fileSize) {
         return false;
 
     const std::uint64_t frameBytes = std::uint64_t{static_cast<std::uint32_t>(width)} * height;
-    const std::size_t limit = static_cast<std::size_t>(std::min<std::uint64_t>(kMaxFrames, kMaxBytes / frameBytes));
+    const std::size_t limit =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kMaxFrames, kMaxBytes / frameBytes));
     // '00db' holds an uncompressed frame of stream 0, '00dc' a compressed one.
     const std::uint8_t number[2] = {static_cast<std::uint8_t>('0' + stream / 10),
                                     static_cast<std::uint8_t>('0' + stream % 10)};
     auto isFrame = [&](const std::uint8_t* id) {
         return std::memcmp(id, number, 2) == 0 && id[2] == 'd' && (id[3] == 'b' || id[3] == 'c');
     };
-    // The frames' data must lie inside the frames' list, which must lie inside the file.
+    // A frame's data must lie inside the frames' list, which must lie inside the file.
     auto add = [&](std::uint64_t header, std::uint32_t size) {
         if (header < moviData || header + 8 + std::uint64_t{size} > moviEnd)
             return false;
         chunks.push_back({header + 8, size});
-        return chunks.size() < limit;
+        return true;
     };
 
-    // The index, when there is one and its first frame is where it says: its offsets count
-    // from the frames' list, or in some files from the start of the file.
-    if (indexAt != 0 && indexSize >= 16 && indexSize <= kMaxHeaderBytes * 16) {
-        std::vector<std::uint8_t> index(indexSize / 16 * 16);
+    // The index, when there is one and every frame it names is where it says, with the size it
+    // says: its offsets count from the frames' list, or in some files from the start of the
+    // file.
+    if (indexAt != 0 && indexSize >= 16) {
+        // 65,536 entries are far more than the frames a clip may have.
+        std::vector<std::uint8_t> index(std::min(indexSize, kMaxHeaderBytes) / 16 * 16);
         if (!Read(indexAt, index.data(), index.size()))
             return false;
-        std::uint64_t base = 0;
-        bool checked = false;
-        for (std::size_t at = 0; at < index.size(); at += 16) {
-            const std::uint8_t* entry = index.data() + at;
-            if (!isFrame(entry))
-                continue;
-            const std::uint32_t offset = Little(entry + 8, 4);
-            const std::uint32_t size = Little(entry + 12, 4);
-            if (!checked) {
-                for (std::uint64_t candidate : {moviData - 4, std::uint64_t{0}}) {
-                    std::uint8_t chunk[8];
-                    if (Read(candidate + offset, chunk, 8) && std::memcmp(chunk, entry, 4) == 0 &&
-                        Little(chunk + 4, 4) == size) {
-                        base = candidate;
-                        checked = true;
-                        break;
-                    }
-                }
-                if (!checked)
-                    break;
+        for (std::uint64_t base : {moviData - 4, std::uint64_t{0}}) {
+            bool checked = true;
+            for (std::size_t at = 0; checked && chunks.size() < limit && at < index.size();
+                 at += 16) {
+                const std::uint8_t* entry = index.data() + at;
+                if (!isFrame(entry))
+                    continue;
+                const std::uint64_t header = base + Little(entry + 8, 4);
+                const std::uint32_t size = Little(entry + 12, 4);
+                std::uint8_t chunk[8];
+                checked = Read(header, chunk, 8) && std::memcmp(chunk, entry, 4) == 0 &&
+                          Little(chunk + 4, 4) == size && add(header, size);
             }
-            if (!add(base + offset, size))
+            if (checked)
                 break;
-        }
-        if (!checked)
             chunks.clear();
+        }
     }
     // Otherwise the frames' list itself, chunk by chunk, into 'rec ' lists and past others.
     if (chunks.empty()) {
@@ -287,7 +282,7 @@ bool AviClip::ReadHeaders(std::uint64_t fileSize) {
                 at += 12;
                 continue;
             }
-            if (isFrame(chunk) && !add(at, size))
+            if (isFrame(chunk) && (!add(at, size) || chunks.size() == limit))
                 break;
             at += 8 + Padded(size);
         }
@@ -296,9 +291,8 @@ bool AviClip::ReadHeaders(std::uint64_t fileSize) {
     // it under their numbers.
     if (!runLength) {
         const std::uint64_t stride = (static_cast<std::uint64_t>(width) + 3) & ~std::uint64_t{3};
-        const auto tooSmall = std::find_if(chunks.begin(), chunks.end(), [&](const Chunk& c) {
-            return c.size < stride * height;
-        });
+        const auto tooSmall = std::find_if(
+            chunks.begin(), chunks.end(), [&](const Chunk& c) { return c.size < stride * height; });
         chunks.erase(tooSmall, chunks.end());
     }
     if (chunks.empty())
@@ -318,8 +312,8 @@ bool AviClip::ReadFormat(const std::uint8_t* format, std::size_t size) {
     const std::uint32_t compression = Little(format + 16, 4);
     const std::uint32_t used = Little(format + 32, 4);
     if (infoSize < 40 || infoSize > size || bits != 8 ||
-        (compression != kRgb && compression != kRle8) || claimedWidth <= 0 ||
-        claimedHeight == 0 || claimedHeight == INT32_MIN)
+        (compression != kRgb && compression != kRle8) || claimedWidth <= 0 || claimedHeight == 0 ||
+        claimedHeight == INT32_MIN)
         return false;
     runLength = compression == kRle8;
     // A negative height stores the rows top-down, which run-length frames never do.
@@ -369,7 +363,8 @@ bool AviClip::DecodeNext() {
         } else {
             for (int y = 0; y < height; ++y)
                 std::memcpy(frame + static_cast<std::size_t>(y) * width,
-                            data.data() + stride * static_cast<std::size_t>(topDown ? y : height - 1 - y),
+                            data.data() +
+                                stride * static_cast<std::size_t>(topDown ? y : height - 1 - y),
                             static_cast<std::size_t>(width));
         }
     }
