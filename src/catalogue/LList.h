@@ -60,6 +60,9 @@ private:
     Node* last;
 };
 
+// The reaction listed under this name in this group, by its committed texts, or null.
+Node* FindByNameAndGroup(ReactionRange reactions, std::string_view name, std::string_view group);
+
 // The catalogue: every reaction of the table in a doubly linked list that always ends
 // with the end node, and a hash index of the table's own texts by file stem.
 class LList {
@@ -158,6 +161,8 @@ public:
     const char* ReLoadSingle(std::string_view name, std::string_view group, std::string& outName,
                              std::string& outGroup);
     void ReLoad();
+    // Deletes the edits file; false when it is there and stays.
+    bool DeleteKvr32Ext();
     bool EraseFileNameEntries(std::string_view stem);
 
     // The template texts of the reaction with this stem, or null.

@@ -139,6 +139,13 @@ MainDialog::MainDialog(Options& options, LList& ls, QWidget* parent)
     connect(rxnCover, &QPushButton::clicked, this, &MainDialog::RxnButton);
     connect(nameCover, &QPushButton::clicked, this, &MainDialog::NameButton);
     nameHidden = !options.showGroupAndName;
+    // The names by which tools and tests find the page's parts.
+    counter->setObjectName(QStringLiteral("counter"));
+    jumpButton->setObjectName(QStringLiteral("jumpButton"));
+    groupJumpButton->setObjectName(QStringLiteral("groupJumpButton"));
+    mechanismFrame->setObjectName(QStringLiteral("mechanismFrame"));
+    scrollBar->setObjectName(QStringLiteral("scrollBar"));
+    animation->setObjectName(QStringLiteral("animation"));
 
     // Set-up: the boxes show the settings, and nothing is covered before a reaction loads.
     autoDisplayChecks[0]->setChecked(options.showGroupAndName);
@@ -188,6 +195,31 @@ void MainDialog::RxnButton() {
 void MainDialog::MakeButton() {
     rxnCover->setEnabled(paintMode == kCovered);
     update(rxnCover->geometry());
+}
+
+bool MainDialog::IsReactionCovered() const {
+    return rxnCover->isEnabled();
+}
+
+bool MainDialog::IsNameCovered() const {
+    return nameCover->isEnabled();
+}
+
+void MainDialog::CoverReactionAndName() {
+    rxnCover->setEnabled(true);
+    nameCover->setEnabled(true);
+}
+
+bool MainDialog::OpenMechanism(const std::string& path) {
+    return animation->Open(path.c_str());
+}
+
+void MainDialog::CloseMechanism() {
+    animation->Open(nullptr);
+}
+
+void MainDialog::ShowMechanismFrame(unsigned short frame) {
+    animation->Seek(frame);
 }
 
 void MainDialog::SetNumber() {
@@ -318,8 +350,6 @@ void MainDialog::PaintText(QPainter& painter) {
         return;
     painter.save();
     painter.setClipRect(kNameBand);
-    // Qt repaints the page's background first, which wipes the text painted before.
-    lastText = groupNameText;
     painter.setPen(QColor(options.rxngrpR, options.rxngrpG, options.rxngrpB));
     const QString text = DecodeText(groupNameText);
     bool drawn = false;

@@ -1,10 +1,10 @@
 #include "platform/gui/DialogTemplate.h"
 #include "platform/MessageBox.h"
+#include "platform/gui/BaseDialog.h"
 #include "platform/gui/Dib.h"
 #include "platform/gui/HelpViewer.h"
 #include "platform/gui/QtMessageBox.h"
 #include "resources/DialogTemplates.h"
-#include "shell/BaseDialog.h"
 #include "support/MessageRecorder.h"
 #include "support/TempFolder.h"
 

@@ -15,6 +15,7 @@
 #include "support/AviWriter.h"
 #include "support/FileSizeLimit.h"
 #include "support/MessageRecorder.h"
+#include "support/PagePart.h"
 #include "support/TempFolder.h"
 #include "widgets/KVAnimateCtrl.h"
 
@@ -330,11 +331,11 @@ TEST_P(UnwritableHomeTest, EverySaveReportsItsFailureAndKeepsTheSavedFiles) {
 
     // The program goes on with what it was told.
     EXPECT_EQ(options->detspeed, 4);
-    EXPECT_EQ(app->mainDialog->groupNameText.str(), "Alcohols: Renamed");
+    EXPECT_EQ(app->mainDialog->GroupNameText().str(), "Alcohols: Renamed");
     boxes.shown.clear();
     app->OpenNextRxn();
     EXPECT_STREQ(ls->GimmeRxnFileName(), "ah_alkox");
-    EXPECT_EQ(app->mainDialog->counter->text(), QStringLiteral("2 of 2"));
+    EXPECT_EQ(PagePart<QLabel>(app->mainDialog, "counter")->text(), QStringLiteral("2 of 2"));
     EXPECT_TRUE(app->mainDialog->HasPicture());
     EXPECT_EQ(Boxes(), std::vector<std::string>{});
 }
@@ -349,7 +350,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, UnwritableHomeTest,
 TEST_F(FaultsTest, AMediaFolderRemovedWhileRunningGivesOneMessageEachPerLoad) {
     StartWithMediaOfTwoReactions();
     ASSERT_EQ(Boxes(), std::vector<std::string>{});
-    ASSERT_EQ(app->mainDialog->animation->FrameCount(), kClipFrames);
+    ASSERT_EQ(PagePart<KVAnimateCtrl>(app->mainDialog, "animation")->FrameCount(), kClipFrames);
 
     ASSERT_TRUE(QDir(QString::fromStdString(media)).removeRecursively());
     boxes.shown.clear();
@@ -358,9 +359,9 @@ TEST_F(FaultsTest, AMediaFolderRemovedWhileRunningGivesOneMessageEachPerLoad) {
     QApplication::processEvents();
     EXPECT_EQ(Boxes(), (std::vector<std::string>{kNoClip, kNoDrawing}));
     EXPECT_STREQ(ls->GimmeRxnFileName(), "ah_alkox");
-    EXPECT_EQ(app->mainDialog->counter->text(), QStringLiteral("2 of 2"));
+    EXPECT_EQ(PagePart<QLabel>(app->mainDialog, "counter")->text(), QStringLiteral("2 of 2"));
     EXPECT_FALSE(app->mainDialog->HasPicture()) << "the old drawing must not show";
-    EXPECT_EQ(app->mainDialog->animation->FrameCount(), 0);
+    EXPECT_EQ(PagePart<KVAnimateCtrl>(app->mainDialog, "animation")->FrameCount(), 0);
 
     // The folder back: the next load shows everything again.
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(media)));
@@ -369,7 +370,7 @@ TEST_F(FaultsTest, AMediaFolderRemovedWhileRunningGivesOneMessageEachPerLoad) {
     app->OpenNextRxn();
     EXPECT_EQ(Boxes(), std::vector<std::string>{});
     EXPECT_TRUE(app->mainDialog->HasPicture());
-    EXPECT_EQ(app->mainDialog->animation->FrameCount(), kClipFrames);
+    EXPECT_EQ(PagePart<KVAnimateCtrl>(app->mainDialog, "animation")->FrameCount(), kClipFrames);
 }
 
 // Overwrites four bytes of a file's header with a little-endian number.
@@ -434,7 +435,7 @@ TEST_F(FaultsTest, ADamagedDrawingOrClipGivesItsMessageAndTheProgramGoesOn) {
         Put(ClipPath("ah_acbas"), c.clip);
         Put(DrawingPath("ah_acbas"), c.drawing);
         Reload();
-        const int frames = app->mainDialog->animation->FrameCount();
+        const int frames = PagePart<KVAnimateCtrl>(app->mainDialog, "animation")->FrameCount();
         const bool picture = app->mainDialog->HasPicture();
         std::vector<std::string> expected;
         if (frames == 0)
@@ -461,7 +462,7 @@ TEST_F(FaultsTest, ADamagedDrawingOrClipGivesItsMessageAndTheProgramGoesOn) {
         Put(DrawingPath("ah_acbas"), goodDrawing);
         Reload();
         EXPECT_EQ(Boxes(), std::vector<std::string>{}) << "after the good files came back";
-        EXPECT_EQ(app->mainDialog->animation->FrameCount(), kClipFrames);
+        EXPECT_EQ(PagePart<KVAnimateCtrl>(app->mainDialog, "animation")->FrameCount(), kClipFrames);
         EXPECT_TRUE(app->mainDialog->HasPicture());
     }
 }
@@ -569,7 +570,7 @@ TEST_F(FaultsTest, ATenMegabyteSettingsFileIsReadToItsEnd) {
 
         Start();
         EXPECT_STREQ(ls->GimmeRxnFileName(), "ah_acbas");
-        EXPECT_EQ(app->mainDialog->counter->text(), QStringLiteral("1 of 2"));
+        EXPECT_EQ(PagePart<QLabel>(app->mainDialog, "counter")->text(), QStringLiteral("1 of 2"));
     }
 }
 
