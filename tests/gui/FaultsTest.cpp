@@ -502,13 +502,13 @@ TEST_F(FaultsTest, AClipThatIsNoFileGivesItsMessageWithoutWaiting) {
         rescue.join();
         EXPECT_FALSE(rescued) << "the load waited on the clip";
         EXPECT_EQ(Boxes(), std::vector<std::string>{kNoClip});
-        EXPECT_EQ(app->mainDialog->animation->FrameCount(), 0);
+        EXPECT_EQ(PagePart<KVAnimateCtrl>(app->mainDialog, "animation")->FrameCount(), 0);
     }
     ASSERT_EQ(::rmdir(clip.c_str()), 0);
     Put(clip, goodClip);
     Reload();
     EXPECT_EQ(Boxes(), std::vector<std::string>{});
-    EXPECT_EQ(app->mainDialog->animation->FrameCount(), kClipFrames);
+    EXPECT_EQ(PagePart<KVAnimateCtrl>(app->mainDialog, "animation")->FrameCount(), kClipFrames);
 }
 
 TEST_F(FaultsTest, ATenMegabyteSettingsFileIsReadToItsEnd) {
