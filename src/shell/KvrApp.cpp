@@ -95,7 +95,7 @@ void KvrApp::InitMainWindow() {
             connect(shortcut, &QShortcut::activated, this, [this, id] { Command(id); });
         }
         if (command.bitmap != 0)
-            action->setIcon(QPixmap::fromImage(ToolbarBitmap(command.bitmap)));
+            action->setIcon(ToolbarIcon(command.bitmap));
     }
 
     for (int id : ToolbarGadgets()) {

@@ -107,11 +107,11 @@ MainDialog::MainDialog(Options& options, LList& ls, QWidget* parent)
     counter->setFont(labelFont);
 
     jumpButton = new QPushButton(this);
-    jumpButton->setIcon(QPixmap::fromImage(JumpButtonBitmap(2)));
+    jumpButton->setIcon(JumpButtonIcon(2));
     jumpButton->setIconSize(JumpButtonBitmap(2).size());
     jumpButton->setAccessibleName(QStringLiteral("Jump to a reaction"));
     groupJumpButton = new QPushButton(this);
-    groupJumpButton->setIcon(QPixmap::fromImage(JumpButtonBitmap(3)));
+    groupJumpButton->setIcon(JumpButtonIcon(3));
     groupJumpButton->setIconSize(JumpButtonBitmap(3).size());
     groupJumpButton->setAccessibleName(QStringLiteral("Jump to a reaction by group"));
     for (QPushButton* button : {jumpButton, groupJumpButton})

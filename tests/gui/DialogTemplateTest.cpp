@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
 
@@ -474,6 +475,20 @@ TEST(HelpViewerTest, OpensAtTheTopicsAnchorAndClosesAtExit) {
 
     help.Close();
     EXPECT_EQ(HelpWindow(), nullptr);
+}
+
+TEST(HelpViewerTest, EscapeClosesTheWindowAndTheNextOpenShowsItAgain) {
+    TempFolder home;
+    home.write("kalvenor.hlp", "<html><body><p>Help</p></body></html>");
+    HelpViewer help;
+    help.Open(home.file("kalvenor.hlp"), 1, nullptr);
+    QTextBrowser* window = HelpWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    help.Open(home.file("kalvenor.hlp"), 1, nullptr);
+    EXPECT_TRUE(window->isVisible());
 }
 
 } // namespace
