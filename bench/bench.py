@@ -36,6 +36,7 @@ TICKER_SECONDS = 5
 TIMEOUT = 20.0
 MNEMOSYNE = shutil.which("mnemosyne")
 STARTUP_TEXT = "start-up to the chooser mapped, ms, vs window with menu and label"
+STARTUP_MNEMOSYNE = "start-up to the chooser mapped, ms, vs Mnemosyne's first window"
 LOAD = "reaction load, N key to painted page, ms (200, 15-frame clips)"
 
 
@@ -439,9 +440,8 @@ def main(build):
     ]
     if "mnemosyne" in startup:
         mnemosyne = startup["mnemosyne"]
-        faster = mnemosyne.median / ours.median
-        rows.append(row(f"start-up, Mnemosyne's first window, ms ({faster:.1f}x ours)",
-                        mnemosyne, ours, True, ">= 10x faster", faster >= 10))
+        rows.append(row(STARTUP_MNEMOSYNE, ours, mnemosyne, True, "<= 0.1x (10x faster)",
+                        10 * ours.median <= mnemosyne.median))
     rows += [
         row(LOAD, load, aim="< 3 median, < 8 worst", met=load.median < 3 and load.worst < 8),
         row("reaction load, ms (200, the generated media)", generated),
@@ -476,6 +476,11 @@ def main(build):
                       f"and label; by its window ours had spent {work['ours'].cpu_ms:.1f} ms on "
                       f"a core against {work['text'].cpu_ms:.1f}, and mapped "
                       f"{work['ours'].fonts} font files against {work['text'].fonts}",
+        STARTUP_MNEMOSYNE: f"ours is {startup['mnemosyne'].median / ours.median:.1f}x faster; "
+                           f"by its window Mnemosyne had spent "
+                           f"{work['mnemosyne'].cpu_ms:.1f} ms on a core against "
+                           f"{work['ours'].cpu_ms:.1f} for ours"
+        if "mnemosyne" in startup else "",
         LOAD: f"the most a load spent on a core was {load_cpu.worst:.2f} ms (median "
               f"{load_cpu.median:.2f}) of the slowest's {load.worst:.2f} ms: the rest it waited "
               f"for a core or for the X server; load average {os.getloadavg()[0]:.1f} on "
