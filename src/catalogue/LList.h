@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class Options;
 
@@ -112,6 +113,9 @@ public:
     std::string ReturnStringOfSelectedFilenames() const;
     std::string ReturnStringOfSelectedRxnNames() const;
     Node* DecideCurrent(int value);
+    // Chooses exactly these reactions and moves them, in this order, to the front of the
+    // list; the others keep their order behind them. Unknown stems are passed over.
+    void ChooseInOrder(const std::vector<std::string>& stems);
 
     // Navigation through the chosen reactions, wrapping at either end.
     const char* GimmeNextSelectedRxn();
