@@ -83,8 +83,8 @@ class GeneratedFilesTest(unittest.TestCase):
     def setUpClass(cls):
         cls.folder = tempfile.TemporaryDirectory()
         cls.out = os.path.join(cls.folder.name, "out")
-        subprocess.run([sys.executable, TOOL, "--out", cls.out, "--table-program", TABLE_PROGRAM,
-                        "--report-only"] + STEMS, check=True, stderr=subprocess.DEVNULL)
+        subprocess.run([sys.executable, TOOL, "--out", cls.out, "--table-program", TABLE_PROGRAM]
+                       + STEMS, check=True, stderr=subprocess.DEVNULL)
         cls.table = dict(compiled_table())
 
     @classmethod
@@ -173,7 +173,7 @@ class GeneratedFilesTest(unittest.TestCase):
     def test_same_input_gives_the_same_bytes(self):
         again = os.path.join(self.folder.name, "again")
         subprocess.run([sys.executable, TOOL, "--out", again, "--table-program", TABLE_PROGRAM,
-                        "--report-only", STEMS[1]], check=True, stderr=subprocess.DEVNULL)
+                        STEMS[1]], check=True, stderr=subprocess.DEVNULL)
         for kind in ("dib", "avi"):
             with open(os.path.join(again, kind, f"{STEMS[1]}.{kind}"), "rb") as f:
                 self.assertEqual(f.read(), self.read(kind, STEMS[1]), kind)
@@ -269,11 +269,6 @@ class AtomMapTest(unittest.TestCase):
         self.assertEqual(sorted(mapped.maps), [3, 7, 12])
 
 
-# Reactions whose pictures do not yet clear every bar (listed by the build's layout.json);
-# each is for the reaction data to mend, and this set only ever shrinks.
-NOT_YET_READABLE = {"ah_halid", "ah_pccox", "et_orgox", "ha_e2"}
-
-
 class ReadabilityTest(unittest.TestCase):
     """The figures the build measured on every picture it wrote (build/media/layout.json)."""
 
@@ -284,8 +279,6 @@ class ReadabilityTest(unittest.TestCase):
         self.assertCountEqual(report, [f"{kind}/{stem}.{kind}" for stem in stems
                                        for kind in ("dib", "avi")])
         for name, frames in report.items():
-            if name[4:-4] in NOT_YET_READABLE:
-                continue
             for f in frames:
                 with self.subTest(file=name, frame=f["frame"]):
                     self.assertGreaterEqual(f["smallest_bond"] or lint.MIN_BOND, lint.MIN_BOND)
