@@ -29,9 +29,7 @@ inline std::vector<std::string> ListedNames(std::string_view list) {
 
 // Alphabetically without regard to case; names that compare equal keep their file order.
 inline void SortNoCase(std::vector<std::string>& names) {
-    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return CompareTextNoCase(a, b) < 0;
-    });
+    StableSortNoCase(names);
 }
 
 inline QVariant NameData(const std::string& name) {
