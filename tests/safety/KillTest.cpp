@@ -25,7 +25,8 @@
 namespace {
 
 constexpr int kKills = 250;
-constexpr int kLongestDelayMicroseconds = 20000;
+// Long enough for a round: each save takes and releases its file's lock.
+constexpr int kLongestDelayMicroseconds = 60000;
 constexpr unsigned kSeed = 20240611;
 
 // One run of the save loop, its standard output read through a pipe.
@@ -141,9 +142,11 @@ protected:
     }
 
     // Every entry of the home folder that is neither a watched file nor a temporary file
-    // the atomic writer left behind when it was killed; counts the latter.
+    // or a lock file a killed writer left behind; counts the latter (the next writer
+    // takes such a lock over).
     std::vector<std::string> StrayEntries(int& leftTemporaries) const {
-        static const std::regex temporary(R"((kalvenor\.ini|USER\.CFG|kalv_ext\.tpl)\.\w{6})");
+        static const std::regex temporary(
+            R"((kalvenor\.ini|USER\.CFG|kalv_ext\.tpl)\.(\w{6}|lock(\.rmlock)*))");
         std::vector<std::string> stray;
         leftTemporaries = 0;
         for (const auto& entry : std::filesystem::directory_iterator(home.path())) {
@@ -171,6 +174,9 @@ TEST_F(KillTest, RoundsRunToTheirEndWriteTheContentsExpected) {
     // Rounds 0 and 2 save the first of each pair, the edit alternating from the start.
     for (const WatchedFile& file : files)
         EXPECT_EQ(home.read(file.name), file.saved[0]) << file.name;
+    int left = 0;
+    EXPECT_EQ(StrayEntries(left), std::vector<std::string>{});
+    EXPECT_EQ(left, 0) << "a temporary or lock file outlived its save";
 }
 
 TEST_F(KillTest, EveryFileIsWholeAfterAKillAtAnyMoment) {
@@ -216,7 +222,7 @@ TEST_F(KillTest, EveryFileIsWholeAfterAKillAtAnyMoment) {
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - started);
     std::printf("%d kills in %lld ms: %d rounds finished in all, %d kills before the first "
-                "round ended, %d temporary files left behind\n",
+                "round ended, %d temporary or lock files left behind\n",
                 kKills, static_cast<long long>(elapsed.count()), rounds, killsBeforeARound,
                 leftTemporaries);
 }
