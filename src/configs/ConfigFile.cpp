@@ -75,7 +75,7 @@ bool WriteOut(const Options& options, const ConfigTable& table, std::string_view
     for (const std::string& line : table)
         if (!line.empty())
             lines.push_back(line);
-    if (WriteFileAtomically(ConfigPath(options), JoinLines(lines).append(unread)))
+    if (WriteFileAtomically(ConfigPath(options), {JoinLines(lines), unread}))
         return true;
     ReportWriteFailure();
     return false;

@@ -186,13 +186,17 @@ bool LineReader::Next(std::string& line) {
 }
 
 std::optional<std::string> LineReader::Rest() {
+    // Read into the buffer itself, sized once for the file, so the rest is held only once.
+    buffer.erase(0, at);
+    searched = at = 0;
+    struct stat status {};
+    if (fd >= 0 && fstat(fd, &status) == 0)
+        buffer.reserve(static_cast<std::size_t>(status.st_size));
     while (Fill()) {
     }
     if (failed)
         return std::nullopt;
-    std::string rest = buffer.substr(at);
-    at = buffer.size();
-    return rest;
+    return std::move(buffer);
 }
 
 std::vector<std::string> SplitLines(std::string_view bytes, std::size_t pieceLength) {
@@ -224,19 +228,29 @@ std::string JoinLines(const std::vector<std::string>& lines) {
     return bytes;
 }
 
-bool WriteFileAtomically(std::string_view path, std::string_view bytes) {
+bool WriteFileAtomically(std::string_view path, std::initializer_list<std::string_view> parts) {
     QSaveFile file(ToPath(path));
     // Used only when the folder refuses the temporary file and the file may be written.
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const auto size = static_cast<qint64>(bytes.size());
+    for (const std::string_view bytes : parts) {
+        const auto size = static_cast<qint64>(bytes.size());
+        if (file.write(bytes.data(), size) != size) {
+            file.cancelWriting();
+            return false;
+        }
+    }
     // commit() alone can miss a failed final write (a full disk) and still rename.
-    if (file.write(bytes.data(), size) != size || !file.flush()) {
+    if (!file.flush()) {
         file.cancelWriting();
         return false;
     }
     return file.commit();
+}
+
+bool WriteFileAtomically(std::string_view path, std::string_view bytes) {
+    return WriteFileAtomically(path, {bytes});
 }
 
 bool RemoveFile(std::string_view path) {

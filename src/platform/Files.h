@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -78,6 +79,8 @@ std::string JoinLines(const std::vector<std::string>& lines);
 // whole and false is returned. Only where the folder refuses a new file but the file
 // itself may be written is it written in place.
 bool WriteFileAtomically(std::string_view path, std::string_view bytes);
+// The same for content in parts, written one after the other.
+bool WriteFileAtomically(std::string_view path, std::initializer_list<std::string_view> parts);
 
 bool RemoveFile(std::string_view path);
 

@@ -105,17 +105,17 @@ void RemoveWhiteSpace(std::string& text) {
 
 Options::Options(std::string startFolder) : startFolder(std::move(startFolder)) {
     const std::string iniPath = JoinPath(this->startFolder, kIniName);
-    const std::optional<std::string> bytes = ReadFileBytes(iniPath);
-    if (!bytes) {
+    // The reader has always taken lines in pieces of at most 499 bytes.
+    LineReader reader(iniPath, kLineLimit);
+    for (std::string line; reader.Next(line);)
+        ReadLine(line);
+    if (!reader.IsOpen() || reader.Failed()) {
         ShowMessageBox(nullptr, "Can't find kalvenor.ini", "Error", MsgIcon::Error);
         EndProcess(kFatalExitStatus);
     }
-    // The reader has always taken lines in pieces of at most 499 bytes.
-    for (const std::string& line : SplitLines(*bytes, kLineLimit))
-        ReadLine(line);
 
     if (!aviPathFound && !dibPathFound && !kvrPathFound)
-        DiscoverFolders(iniPath, *bytes);
+        DiscoverFolders(iniPath);
     ReportMissingFolder();
     CheckRanges();
 }
@@ -154,7 +154,7 @@ void Options::ReportLine(std::string_view text, std::string_view caption, MsgIco
                        kIniName, MsgIcon::Warning);
 }
 
-void Options::DiscoverFolders(const std::string& iniPath, const std::string& iniBytes) {
+void Options::DiscoverFolders(const std::string& iniPath) {
     const std::string& home = startFolder;
     const std::string dib = JoinPath(home, "dib");
     const std::string avi = JoinPath(home, "avi");
@@ -166,12 +166,13 @@ void Options::DiscoverFolders(const std::string& iniPath, const std::string& ini
     dib_path = dib;
     kvr_path = home;
 
-    std::string content = iniBytes;
-    if (!content.empty() && content.back() != '\n')
-        content += "\r\n";
-    content += JoinLines({"kvr_path=" + home, "avi_path=" + avi, "dib_path=" + dib});
     // As before, a failed append goes unreported: the folders are known for this run.
-    WriteFileAtomically(iniPath, content);
+    if (std::optional<std::string> content = ReadFileBytes(iniPath)) {
+        if (!content->empty() && content->back() != '\n')
+            *content += "\r\n";
+        *content += JoinLines({"kvr_path=" + home, "avi_path=" + avi, "dib_path=" + dib});
+        WriteFileAtomically(iniPath, *content);
+    }
 
     aviPathFound = dibPathFound = kvrPathFound = 1;
 }
