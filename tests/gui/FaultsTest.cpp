@@ -460,6 +460,66 @@ TEST_F(FaultsTest, ADamagedDrawingOrClipGivesItsMessageAndTheProgramGoesOn) {
     }
 }
 
+// A run-length drawing of a few bytes whose header claims `side` x `side` pixels.
+std::string ClaimedDrawing(std::uint32_t side) {
+    std::string bytes;
+    const auto put = [&bytes](std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    constexpr std::uint32_t kDataAt = 14 + 40 + 8, kRle8 = 1;
+    bytes += "BM";
+    put(kDataAt + 4, 4);
+    put(0, 4);
+    put(kDataAt, 4);
+    put(40, 4);
+    put(side, 4);
+    put(side, 4);
+    put(1, 2);
+    put(8, 2);
+    put(kRle8, 4);
+    put(4, 4);
+    put(0, 4);
+    put(0, 4);
+    put(2, 4);
+    put(0, 4);
+    put(0x000000, 4); // black
+    put(0xFFFFFF, 4); // white
+    bytes += std::string("\x02\x01\x00\x01", 4); // two white pixels, end of the drawing
+    return bytes;
+}
+
+TEST_F(FaultsTest, AHugeOrALyingDrawingIsRefusedBeforeItsPixelsAreRead) {
+    StartWithMediaOfTwoReactions();
+    const std::string good = Bytes(DrawingPath("ah_acbas"));
+    constexpr qint64 kMostBytes = 16 << 20;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        qint64 size; // the file is grown to this size without writing, as a sparse file
+        bool shown;
+    };
+    const Case cases[] = {
+        {"a good drawing padded to 16 MB", good, kMostBytes, true},
+        {"a good drawing padded to a byte more", good, kMostBytes + 1, false},
+        {"a good drawing padded to 1 GB", good, qint64{1} << 30, false},
+        {"a few bytes claiming 4096 x 4096", ClaimedDrawing(4096), 0, true},
+        {"a few bytes claiming 4097 x 4097", ClaimedDrawing(4097), 0, false},
+        {"a few bytes claiming 5790 x 5790", ClaimedDrawing(5790), 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Put(DrawingPath("ah_acbas"), c.bytes);
+        if (c.size > 0) {
+            ASSERT_TRUE(QFile::resize(QString::fromStdString(DrawingPath("ah_acbas")), c.size));
+        }
+        Reload();
+        EXPECT_EQ(app->mainDialog->HasPicture(), c.shown);
+        EXPECT_EQ(Boxes(), c.shown ? std::vector<std::string>{}
+                                   : std::vector<std::string>{kNoDrawing});
+    }
+}
+
 TEST_F(FaultsTest, ATenMegabyteSettingsFileIsReadToItsEnd) {
     constexpr std::size_t kSize = 10u << 20;
     std::mt19937 random(10);
