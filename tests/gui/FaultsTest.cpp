@@ -460,6 +460,36 @@ TEST_F(FaultsTest, ADamagedDrawingOrClipGivesItsMessageAndTheProgramGoesOn) {
     }
 }
 
+TEST_F(FaultsTest, ClosingTheMainWindowClosesTheHelpViewerAndEndsTheProgram) {
+    StartWithMediaOfTwoReactions();
+    Put(JoinPath(temp.path(), "kalvenor.hlp"), "<p>Help</p>");
+    const auto helpWindows = [] {
+        int shown = 0;
+        for (const QWidget* window : QApplication::topLevelWidgets())
+            shown += window->isVisible() && window->windowTitle() == QStringLiteral("Kalvenor 32 Help");
+        return shown;
+    };
+    // File > Exit and the close box alike, from a running event loop.
+    for (const bool byMenu : {true, false}) {
+        SCOPED_TRACE(byMenu ? "File > Exit" : "the close box");
+        app->frame->show();
+        app->HelpTopics();
+        ASSERT_EQ(helpWindows(), 1);
+        QTimer::singleShot(0, [this, byMenu] {
+            if (byMenu)
+                app->CmExit();
+            else
+                app->frame->close();
+        });
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QApplication::exit(1); });
+        guard.start(5000);
+        EXPECT_EQ(QApplication::exec(), 0) << "the program did not end";
+        EXPECT_EQ(helpWindows(), 0);
+    }
+}
+
 // A run-length drawing of a few bytes whose header claims `side` x `side` pixels.
 std::string ClaimedDrawing(std::uint32_t side) {
     std::string bytes;
