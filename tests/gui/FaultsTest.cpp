@@ -18,7 +18,11 @@
 #include "support/TempFolder.h"
 #include "widgets/KVAnimateCtrl.h"
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sys/statvfs.h>
 
 #include <QApplication>
@@ -41,6 +45,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -487,6 +492,130 @@ TEST_F(FaultsTest, ClosingTheMainWindowClosesTheHelpViewerAndEndsTheProgram) {
         guard.start(5000);
         EXPECT_EQ(QApplication::exec(), 0) << "the program did not end";
         EXPECT_EQ(helpWindows(), 0);
+    }
+}
+
+// The program itself, started in `home` with `environment`, its standard error read
+// through a pipe.
+class ProgramRun {
+public:
+    ProgramRun(const std::string& home, std::vector<std::string> environment) {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+        posix_spawn_file_actions_addchdir_np(&actions, home.c_str());
+        std::string program = KVR_PROGRAM;
+        char* argv[] = {program.data(), nullptr};
+        std::vector<char*> envp;
+        for (std::string& entry : environment)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data()) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        errors = fds[0];
+    }
+    ~ProgramRun() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        close(errors);
+    }
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+
+    // Whether the program catches `signal` within a few seconds of starting.
+    bool WaitUntilCatching(int signal) const {
+        for (int attempt = 0; attempt < 500; ++attempt) {
+            std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+            for (std::string line; std::getline(status, line);)
+                if (line.rfind("SigCgt:", 0) == 0 &&
+                    (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1)
+                    return true;
+            QTest::qSleep(10);
+        }
+        return false;
+    }
+    void Signal(int signal) const { kill(pid, signal); }
+
+    // The wait status and everything written to standard error, once the program ended.
+    int Wait(std::string& written) {
+        char block[4096];
+        for (ssize_t got; (got = read(errors, block, sizeof block)) > 0;)
+            written.append(block, static_cast<std::size_t>(got));
+        int status = 0;
+        waitpid(pid, &status, 0);
+        pid = -1;
+        return status;
+    }
+
+private:
+    pid_t pid = -1;
+    int errors = -1;
+};
+
+// The environment of this test without the variables that name a display.
+std::vector<std::string> EnvironmentWithoutDisplay() {
+    std::vector<std::string> kept;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string variable(*entry);
+        if (variable.rfind("DISPLAY=", 0) != 0 && variable.rfind("WAYLAND_DISPLAY=", 0) != 0 &&
+            variable.rfind("QT_QPA_PLATFORM=", 0) != 0)
+            kept.push_back(variable);
+    }
+    return kept;
+}
+
+TEST_F(FaultsTest, WithoutADisplayTheProgramSaysSoInOneLineAndFails) {
+    WriteHome(temp.path(), temp.path());
+    struct Case {
+        const char* name;
+        std::vector<std::string> extra;
+    };
+    const Case cases[] = {
+        {"none named", {}},
+        {"one named that is not there", {"DISPLAY=:4711"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> environment = EnvironmentWithoutDisplay();
+        environment.insert(environment.end(), c.extra.begin(), c.extra.end());
+        ProgramRun run(temp.path(), environment);
+        std::string written;
+        const int status = run.Wait(written);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << status;
+        const std::string line =
+            "Kalvenor 32 needs a graphical display, but none could be opened (DISPLAY or "
+            "WAYLAND_DISPLAY names it).\n";
+        if (c.extra.empty())
+            EXPECT_EQ(written, line);
+        else
+            EXPECT_TRUE(written.size() >= line.size() &&
+                        written.compare(written.size() - line.size(), line.size(), line) == 0)
+                << written;
+    }
+}
+
+TEST_F(FaultsTest, ASignalToEndClosesTheProgramTheNormalWay) {
+    WriteHome(temp.path(), temp.path());
+    const auto before = Snapshot(temp.path());
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        std::vector<std::string> environment = EnvironmentWithoutDisplay();
+        environment.push_back("QT_QPA_PLATFORM=offscreen");
+        ProgramRun run(temp.path(), environment);
+        ASSERT_TRUE(run.WaitUntilCatching(signal));
+        run.Signal(signal);
+        std::string written;
+        const int status = run.Wait(written);
+        // The chooser at the start cannot be cancelled: closing it quits the program.
+        EXPECT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(Snapshot(temp.path()), before) << "nothing is left behind or changed";
     }
 }
 

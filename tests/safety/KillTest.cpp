@@ -1,5 +1,6 @@
 // Ends the save loop with SIGKILL at random moments and checks after every kill that each
-// file it keeps holds one whole content it may hold, never a torn or emptied one.
+// file it keeps holds one whole content it may hold, never a torn or emptied one; ends it
+// with the signals that ask a program to end, which must leave no temporary file.
 
 #include "SaveLoop.h"
 #include "support/TempFolder.h"
@@ -66,7 +67,8 @@ public:
     // False when the loop ended before it began saving.
     bool WaitUntilReady() { return pid > 0 && ReadEvent() == save_loop::kReady; }
 
-    void Kill() { kill(pid, SIGKILL); }
+    void Kill() { Signal(SIGKILL); }
+    void Signal(int signal) { kill(pid, signal); }
 
     // The wait status, once the process has ended.
     int Wait() {
@@ -161,6 +163,21 @@ protected:
         return stray;
     }
 
+    // Each file holds one of its whole contents, and never its first again once it left it.
+    void ExpectWholeFiles() {
+        for (WatchedFile& file : files) {
+            const std::string content = home.read(file.name);
+            if (content == file.saved[0] || content == file.saved[1]) {
+                ++file.seen[content == file.saved[1]];
+                file.leftFirst = true;
+            } else {
+                ASSERT_TRUE(content == file.first && !file.leftFirst)
+                    << file.name << " holds neither its old nor its new content:\n"
+                    << content;
+            }
+        }
+    }
+
     TempFolder home;
     std::vector<WatchedFile> files;
 };
@@ -177,6 +194,28 @@ TEST_F(KillTest, RoundsRunToTheirEndWriteTheContentsExpected) {
     int left = 0;
     EXPECT_EQ(StrayEntries(left), std::vector<std::string>{});
     EXPECT_EQ(left, 0) << "a temporary or lock file outlived its save";
+}
+
+TEST_F(KillTest, ASignalToEndFinishesTheSaveUnderWayAndLeavesNothingBehind) {
+    constexpr int kRunsPerSignal = 20;
+    std::mt19937 random(kSeed);
+    std::uniform_int_distribution<int> delay(0, kLongestDelayMicroseconds);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        for (int attempt = 0; attempt < kRunsPerSignal; ++attempt) {
+            SCOPED_TRACE("signal " + std::to_string(signal) + ", run " + std::to_string(attempt));
+            SaveLoopRun run(home.path(), "");
+            ASSERT_TRUE(run.WaitUntilReady()) << "the save loop ended before saving";
+            std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+            run.Signal(signal);
+            run.RoundsDone();
+            const int status = run.Wait();
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            ExpectWholeFiles();
+            int left = 0;
+            ASSERT_EQ(StrayEntries(left), std::vector<std::string>{});
+            ASSERT_EQ(left, 0) << "a temporary or lock file was left behind";
+        }
+    }
 }
 
 TEST_F(KillTest, EveryFileIsWholeAfterAKillAtAnyMoment) {
@@ -200,17 +239,7 @@ TEST_F(KillTest, EveryFileIsWholeAfterAKillAtAnyMoment) {
         rounds += done;
         killsBeforeARound += done == 0;
 
-        for (WatchedFile& file : files) {
-            const std::string content = home.read(file.name);
-            if (content == file.saved[0] || content == file.saved[1]) {
-                ++file.seen[content == file.saved[1]];
-                file.leftFirst = true;
-            } else {
-                ASSERT_TRUE(content == file.first && !file.leftFirst)
-                    << file.name << " holds neither its old nor its new content:\n"
-                    << content;
-            }
-        }
+        ExpectWholeFiles();
         const std::vector<std::string> stray = StrayEntries(leftTemporaries);
         ASSERT_TRUE(stray.empty()) << "left behind: " << stray.front();
     }
