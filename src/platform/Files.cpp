@@ -18,10 +18,44 @@ namespace {
 
 constexpr std::size_t kBlockSize = 64 * 1024;
 
-// File names are bytes on this system; Qt's own codec maps them both ways.
-QString ToPath(std::string_view path) {
-    return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+QByteArray Bytes(std::string_view text) {
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+} // namespace
+
+// Qt names files by text, converted with QFile::encodeName and decodeName; a path whose
+// bytes are no text in that encoding (a folder named in Latin-1) would not survive it.
+// Such a path is reached through its folder, opened by its bytes.
+class QtPath {
+public:
+    explicit QtPath(std::string_view path) : text(QFile::decodeName(Bytes(path))) {
+        if (QFile::encodeName(text) == Bytes(path))
+            return;
+        const std::size_t slash = path.rfind('/');
+        if (slash == std::string_view::npos)
+            return;
+        const std::string folder(path.substr(0, slash + 1));
+        const QString name = QFile::decodeName(Bytes(path.substr(slash + 1)));
+        folderFd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (folderFd >= 0)
+            text = QStringLiteral("/proc/self/fd/%1/").arg(folderFd) + name;
+    }
+    ~QtPath() {
+        if (folderFd >= 0)
+            close(folderFd);
+    }
+    QtPath(const QtPath&) = delete;
+    QtPath& operator=(const QtPath&) = delete;
+
+    const QString& Text() const { return text; }
+
+private:
+    QString text;
+    int folderFd = -1;
+};
+
+namespace {
 
 // The kind of entry at `path`, following links; 0 when there is none.
 mode_t KindOf(std::string_view path) {
@@ -229,7 +263,8 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 }
 
 bool WriteFileAtomically(std::string_view path, std::initializer_list<std::string_view> parts) {
-    QSaveFile file(ToPath(path));
+    const QtPath target(path);
+    QSaveFile file(target.Text());
     // Used only when the folder refuses the temporary file and the file may be written.
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
@@ -258,7 +293,8 @@ bool RemoveFile(std::string_view path) {
 }
 
 FileLock::FileLock(std::string_view path)
-    : lock(std::make_unique<QLockFile>(ToPath(std::string(path) + ".lock"))) {
+    : lockName(std::make_unique<QtPath>(std::string(path) + ".lock")),
+      lock(std::make_unique<QLockFile>(lockName->Text())) {
     // A rewrite takes milliseconds: a lock held longer than this was left behind.
     constexpr int kStaleMilliseconds = 10000;
     // A holder that died between making the lock file and writing its name into it

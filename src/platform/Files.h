@@ -10,6 +10,7 @@
 #include <vector>
 
 class QLockFile;
+class QtPath;
 
 // Files are always named by folder and bare name; the process's current folder is
 // never changed. Paths are the system's bytes and are used as they are.
@@ -96,5 +97,6 @@ public:
     FileLock& operator=(const FileLock&) = delete;
 
 private:
+    std::unique_ptr<QtPath> lockName;
     std::unique_ptr<QLockFile> lock;
 };

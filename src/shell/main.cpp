@@ -6,11 +6,11 @@
 #include "shell/KvrApp.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -59,8 +59,9 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     qInstallMessageHandler(qtHandler);
     InstallQtMessageBox();
-    // The settings come from the folder the program is started in.
-    Options options(QDir::currentPath().toStdString());
+    // The settings come from the folder the program is started in, named by its bytes.
+    std::error_code noFolder;
+    Options options(std::filesystem::current_path(noFolder).native());
     LList ls(options);
     KvrApp app(options, ls);
     app.InitMainWindow();

@@ -3,6 +3,7 @@
 // its message, loses nothing already saved, and the program goes on.
 
 #include "catalogue/LList.h"
+#include "configs/ConfigFile.h"
 #include "configs/SaveDialog.h"
 #include "editing/ModifyDialog.h"
 #include "platform/Files.h"
@@ -21,6 +22,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <sys/statvfs.h>
@@ -45,6 +47,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -617,6 +620,41 @@ TEST_F(FaultsTest, ASignalToEndClosesTheProgramTheNormalWay) {
         EXPECT_TRUE(WIFEXITED(status)) << status;
         EXPECT_EQ(Snapshot(temp.path()), before) << "nothing is left behind or changed";
     }
+}
+
+TEST_F(FaultsTest, AHomeFolderNamedInLatin1WorksAcrossARestart) {
+    WriteMedia("ah_acbas");
+    WriteMedia("ah_alkox");
+    // Qt's own file names cannot even name this folder, so it is made and filled by bytes.
+    const std::string home = JoinPath(temp.path(), "\xdc" "bung");
+    ASSERT_EQ(mkdir(home.c_str(), S_IRWXU), 0);
+    ASSERT_TRUE(WriteFileAtomically(JoinPath(home, "kalvenor.ini"),
+                                    "avi_path=" + media + "\r\ndib_path=" + media +
+                                        "\r\nkvr_path=" + home + "\r\n"));
+    ReadSettings(home);
+    Start();
+    EXPECT_EQ(SaveConfig(*options, *ls, "Week 9", nullptr), SaveOutcome::Saved);
+    options->detspeed = 4;
+    options->Save();
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+
+    app.reset();
+    ls.reset();
+    ReadSettings(home);
+    EXPECT_EQ(options->kvr_path.str(), home);
+    EXPECT_EQ(options->detspeed, 4);
+    EXPECT_EQ(ListConfigNames(*options), std::vector<std::string>{"Week 9"});
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+
+    // The program itself, started there, gets past its settings to its windows.
+    {
+        std::vector<std::string> environment = EnvironmentWithoutDisplay();
+        environment.push_back("QT_QPA_PLATFORM=offscreen");
+        ProgramRun run(home, environment);
+        EXPECT_TRUE(run.WaitUntilCatching(SIGTERM)) << "the program stopped before its windows";
+    }
+    // Nor can the temporary folder's own clean-up name it.
+    std::filesystem::remove_all(home);
 }
 
 // A run-length drawing of a few bytes whose header claims `side` x `side` pixels.
