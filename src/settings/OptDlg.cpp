@@ -256,9 +256,9 @@ void OptDlg::CmOk() {
     options.showDetails = settingsCopy.showDetails;
     options.dScroll = settingsCopy.dScroll;
 
-    settingsCopy.avi_path = EncodeText(aviEdit->text());
-    settingsCopy.dib_path = EncodeText(dibEdit->text());
-    settingsCopy.kvr_path = EncodeText(kvrEdit->text());
+    settingsCopy.avi_path = EncodeShownText(aviEdit->text(), settingsCopy.avi_path.view());
+    settingsCopy.dib_path = EncodeShownText(dibEdit->text(), settingsCopy.dib_path.view());
+    settingsCopy.kvr_path = EncodeShownText(kvrEdit->text(), settingsCopy.kvr_path.view());
     options.avi_path = settingsCopy.avi_path;
     options.dib_path = settingsCopy.dib_path;
     options.kvr_path = settingsCopy.kvr_path;

@@ -634,8 +634,12 @@ TEST_F(FaultsTest, AHomeFolderNamedInLatin1WorksAcrossARestart) {
     ReadSettings(home);
     Start();
     EXPECT_EQ(SaveConfig(*options, *ls, "Week 9", nullptr), SaveOutcome::Saved);
-    options->detspeed = 4;
-    options->Save();
+    // The options dialog shows the folder as Latin-1 and saves it as it was.
+    WhenOpen<OptDlg>([](OptDlg& dialog) {
+        FindControl<QSlider>(&dialog, 110)->setValue(4);
+        FindControl<QPushButton>(&dialog, 1)->click();
+    });
+    app->LoadOptDlg();
     EXPECT_EQ(Boxes(), std::vector<std::string>{});
 
     app.reset();
