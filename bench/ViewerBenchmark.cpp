@@ -9,7 +9,7 @@
 #include "configs/StartDialog.h"
 #include "platform/Files.h"
 #include "settings/Options.h"
-#include "shell/AppFlags.h"
+#include "settings/AppFlags.h"
 #include "shell/KVRFrameWin.h"
 #include "shell/KvrApp.h"
 #include "shell/MainDialog.h"

@@ -58,6 +58,9 @@ int main(int argc, char** argv) {
     qtHandler = qInstallMessageHandler(EndWithoutDisplay);
     QApplication application(argc, argv);
     qInstallMessageHandler(qtHandler);
+    // Desktops match the window (its WM_CLASS, its Wayland app id) to the installed entry.
+    QApplication::setApplicationName(QStringLiteral("kalvenor32"));
+    QApplication::setDesktopFileName(QStringLiteral(KVR_APP_ID));
     InstallQtMessageBox();
     // The settings come from the folder the program is started in, named by its bytes.
     std::error_code noFolder;

@@ -3,6 +3,7 @@
 // with the signals that ask a program to end, which must leave no temporary file.
 
 #include "SaveLoop.h"
+#include "review/ReviewLog.h"
 #include "support/TempFolder.h"
 
 #include <fcntl.h>
@@ -143,9 +144,10 @@ protected:
                "\r\nshowRxnInColor = 1\r\ninterleave = 0\r\ndScroll = H\r\n";
     }
 
-    // Every entry of the home folder that is neither a watched file nor a temporary file
-    // or a lock file a killed writer left behind; counts the latter (the next writer
-    // takes such a lock over).
+    // Every entry of the home folder that is neither a watched file, the review log, nor
+    // a temporary file or a lock file a killed writer left behind (the next writer takes
+    // such a lock over, and the lock that guards taking over a stale one); counts the
+    // temporary and lock files of the watched files.
     std::vector<std::string> StrayEntries(int& leftTemporaries) const {
         static const std::regex temporary(
             R"((kalvenor\.ini|USER\.CFG|kalv_ext\.tpl)\.(\w{6}|lock(\.rmlock)*))");
@@ -153,8 +155,10 @@ protected:
         leftTemporaries = 0;
         for (const auto& entry : std::filesystem::directory_iterator(home.path())) {
             const std::string name = entry.path().filename().string();
-            const bool watched =
-                name == "USER.CFG" || name == "kalv_ext.tpl" || name == "kalvenor.ini";
+            const bool watched = name == "USER.CFG" || name == "kalv_ext.tpl" ||
+                                 name == "kalvenor.ini" || name == kReviewLogName ||
+                                 name == std::string(kReviewLogName) + ".lock" ||
+                                 name == std::string(kReviewLogName) + ".lock.rmlock";
             if (std::regex_match(name, temporary))
                 ++leftTemporaries;
             else if (!watched)
@@ -191,6 +195,10 @@ TEST_F(KillTest, RoundsRunToTheirEndWriteTheContentsExpected) {
     // Rounds 0 and 2 save the first of each pair, the edit alternating from the start.
     for (const WatchedFile& file : files)
         EXPECT_EQ(home.read(file.name), file.saved[0]) << file.name;
+    const ReviewLogReading log = ReadReviewLog(home.file(kReviewLogName));
+    ASSERT_EQ(log.records.size(), 3u);
+    EXPECT_EQ(log.skippedLines, 0);
+    EXPECT_EQ(log.records[1].grade, save_loop::kGrades[1]);
     int left = 0;
     EXPECT_EQ(StrayEntries(left), std::vector<std::string>{});
     EXPECT_EQ(left, 0) << "a temporary or lock file outlived its save";
@@ -240,6 +248,15 @@ TEST_F(KillTest, EveryFileIsWholeAfterAKillAtAnyMoment) {
         killsBeforeARound += done == 0;
 
         ExpectWholeFiles();
+        // Every finished round's review is in the log, and at most the one being written
+        // when the kill came besides; never a line the reader cannot read.
+        const ReviewLogReading log = ReadReviewLog(home.file(kReviewLogName));
+        ASSERT_EQ(log.skippedLines, 0) << home.read(kReviewLogName);
+        ASSERT_GE(static_cast<int>(log.records.size()), rounds);
+        ASSERT_LE(static_cast<int>(log.records.size()), rounds + kill + 1);
+        for (const ReviewRecord& record : log.records)
+            ASSERT_EQ(record.stem, save_loop::kGradedStem);
+
         const std::vector<std::string> stray = StrayEntries(leftTemporaries);
         ASSERT_TRUE(stray.empty()) << "left behind: " << stray.front();
     }

@@ -1,7 +1,7 @@
-// Saves a configuration, an edit and the settings over and over in the home folder given
-// as its argument, until it is killed or signalled to end (or for the number of rounds
-// given second). The kill test ends it at random moments and checks that every file is
-// still whole.
+// Saves a configuration, an edit and the settings and grades a reaction over and over in
+// the home folder given as its argument, until it is killed or signalled to end (or for
+// the number of rounds given second). The kill test ends it at random moments and checks
+// that every file is still whole.
 
 #include "SaveLoop.h"
 
@@ -10,6 +10,7 @@
 #include "platform/MessageBox.h"
 #include "platform/TerminationSignals.h"
 #include "platform/TextCompare.h"
+#include "review/Study.h"
 #include "settings/Options.h"
 
 #include <QCoreApplication>
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
 
     Options options(argv[1]);
     LList ls(options);
+    Study study(options.kvr_path.str(), ls);
     // As in the program, a signal ends the loop once the round under way is done.
     const TerminationSignals endOnSignal([] { QCoreApplication::quit(); });
 
@@ -82,6 +84,9 @@ int main(int argc, char** argv) {
 
         options.detspeed = save_loop::kSpeeds[half];
         options.Save();
+
+        if (!study.Record(save_loop::kGradedStem, save_loop::kGrades[half]))
+            Fail("Record");
 
         Report(save_loop::kRoundDone);
     });
