@@ -193,7 +193,11 @@ bool LineReader::Next(std::string& line) {
             if (length > 0 && buffer[lineFeed - 1] == '\r')
                 --length;
             if (length <= pieceLength) {
-                line.assign(buffer, at, length);
+                // Files of millions of empty lines are read at the speed of the disk.
+                if (length == 0)
+                    line.clear();
+                else
+                    line.assign(buffer, at, length);
                 at = lineFeed + 1;
                 return true;
             }

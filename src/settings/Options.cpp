@@ -148,7 +148,8 @@ Options::Options(std::string startFolder) : startFolder(std::move(startFolder)) 
     // The reader has always taken lines in pieces of at most 499 bytes.
     LineReader reader(iniPath, kLineLimit);
     for (std::string line; reader.Next(line);)
-        ReadLine(line);
+        if (!line.empty()) // an empty line holds no setting
+            ReadLine(line);
     if (!reader.IsOpen() || reader.Failed()) {
         ShowMessageBox(nullptr, "Can't find kalvenor.ini", "Error", MsgIcon::Error);
         EndProcess(kFatalExitStatus);
