@@ -36,13 +36,17 @@ void DueChart::paintEvent(QPaintEvent*) {
     for (int day = 0; day < kDays; ++day) {
         const int count = counts[static_cast<std::size_t>(day)];
         const int left = plot.left() + static_cast<int>(day * slot);
-        const int width = std::max(1, static_cast<int>(slot) - 2);
+        const int barWidth = std::max(1, static_cast<int>(slot) - 2);
         const int height = count * (plot.height() - 1) / most;
         if (count > 0) {
-            const QRect column(left + 1, plot.bottom() - height, width, height);
+            const QRect column(left + 1, plot.bottom() - height, barWidth, height);
             painter.fillRect(column, bar);
-            painter.drawText(QRect(left, column.top() - line, static_cast<int>(slot), line),
-                             Qt::AlignHCenter | Qt::AlignBottom, QString::number(count));
+            // Centred over its bar, but kept inside the chart.
+            const QString number = QString::number(count);
+            const int textWidth = metrics.horizontalAdvance(number);
+            const int textLeft = std::clamp(column.center().x() - textWidth / 2, 0,
+                                            width() - textWidth);
+            painter.drawText(textLeft, column.top() - 2 - metrics.descent(), number);
         }
         // Today and each week from it.
         if (day == 0)

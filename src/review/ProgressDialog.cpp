@@ -43,9 +43,17 @@ QTableWidgetItem* Count(int count) {
     return new NumberItem(QString::number(count), count);
 }
 
-QTableWidgetItem* TimeCell(const std::optional<ReviewTime>& time, double none) {
-    return time ? new NumberItem(ShownTime(*time), Seconds(*time))
-                : new NumberItem(QStringLiteral("-"), none);
+// The table leaves out the year of the times of this year, to leave room for the names.
+QTableWidgetItem* TimeCell(const std::optional<ReviewTime>& time, ReviewTime now, double none) {
+    if (!time)
+        return new NumberItem(QStringLiteral("-"), none);
+    const QDateTime shown = QDateTime::fromSecsSinceEpoch(time->time_since_epoch().count());
+    const bool thisYear =
+        shown.date().year() ==
+        QDateTime::fromSecsSinceEpoch(now.time_since_epoch().count()).date().year();
+    return new NumberItem(thisYear ? shown.toString(QStringLiteral("d MMM HH:mm"))
+                                   : ShownTime(*time),
+                          Seconds(*time));
 }
 
 QTableWidget* MakeTable(QWidget* dialog, int id, const QStringList& headers) {
@@ -54,6 +62,9 @@ QTableWidget* MakeTable(QWidget* dialog, int id, const QStringList& headers) {
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->verticalHeader()->hide();
+    // One line a row; a long name is cut short with an ellipsis.
+    table->setWordWrap(false);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     ReplaceControl(dialog, id, table);
@@ -129,6 +140,7 @@ ProgressDialog::ProgressDialog(QWidget* parent, Study& study, const LList& ls)
 
 void ProgressDialog::FillFigures(const LList& ls) {
     const Progress progress = study.ProgressOf(ls);
+    const ReviewTime now = study.Now();
     for (const GroupProgress& group : progress.groups)
         AddCountsRow(countsTable, DecodeText(group.group), group.counts);
     AddCountsRow(countsTable, QStringLiteral("All"), progress.all);
@@ -139,12 +151,14 @@ void ProgressDialog::FillFigures(const LList& ls) {
     int row = 0;
     for (const ReactionProgress& reaction : progress.reactions) {
         const bool reviewed = reaction.lastReview.has_value();
-        reactionTable->setItem(row, 0, new QTableWidgetItem(DecodeText(reaction.name)));
+        auto* name = new QTableWidgetItem(DecodeText(reaction.name));
+        name->setToolTip(name->text()); // a long one is cut short in its column
+        reactionTable->setItem(row, 0, name);
         reactionTable->setItem(row, 1, new QTableWidgetItem(DecodeText(reaction.group)));
         reactionTable->setItem(row, 2, Count(reaction.reviews));
         reactionTable->setItem(row, 3, Count(reaction.lapses));
-        reactionTable->setItem(row, 4, TimeCell(reaction.lastReview, kNever));
-        reactionTable->setItem(row, 5, TimeCell(reaction.due, kNotDue));
+        reactionTable->setItem(row, 4, TimeCell(reaction.lastReview, now, kNever));
+        reactionTable->setItem(row, 5, TimeCell(reaction.due, now, kNotDue));
         reactionTable->setItem(
             row, 6,
             new NumberItem(reviewed ? QStringLiteral("%1 days").arg(reaction.stability, 0, 'f', 1)

@@ -184,10 +184,8 @@ TEST_F(ReviewTest, NothingDueSaysWhenTheNextOneIsAndChangesNothing) {
     Start();
     Load({"ah_cthyd"});
     app->Command(Cmd::StudyDue);
-    const Study study(home.folder.path(), ls, [this] { return now; });
-    EXPECT_EQ(Texts(), std::vector<std::string>{
-                           "Notice: No reaction is due now. The next one is due on " +
-                           ShownTime(study.CardOf("ah_cthyd").due).toStdString() + "."});
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Notice: No reaction is due now. The next one "
+                                                "is due on 9 Mar 2026 09:00."});
     EXPECT_EQ(ChosenStems(ls), std::vector<std::string>{"ah_cthyd"});
     EXPECT_EQ(StudyLine(), "");
 }
@@ -250,10 +248,7 @@ TEST_F(ProgressDialogTest, CountsEachGroupAndAll) {
 TEST_F(ProgressDialogTest, TheReactionTableSortsByAnyColumn) {
     auto* table = Control<QTableWidget>(ProgressControl::Reactions);
     ASSERT_EQ(table->rowCount(), 34);
-    const auto shown = [this](const char* stem, ReviewTime Card::*time) {
-        return ShownTime(study->CardOf(stem).*time).toStdString();
-    };
-    // The first row's name and the sorted column's cell.
+    // The first row's name and the sorted column's cell; the times of this year without it.
     const struct {
         int column;
         Qt::SortOrder order;
@@ -265,10 +260,10 @@ TEST_F(ProgressDialogTest, TheReactionTableSortsByAnyColumn) {
         {1, Qt::DescendingOrder, "", "Haloalkanes"},
         {2, Qt::DescendingOrder, "Acid-base properties", "2"},
         {4, Qt::DescendingOrder, "Catalytic hydrogenation of aldehydes and ketones",
-         shown("ah_cthyd", &Card::lastReview)},
+         "2 Mar 08:55"},
         // Never reviewed comes first by last review and last by due time.
         {4, Qt::AscendingOrder, "", "-"},
-        {5, Qt::AscendingOrder, "Williamson synthesis", shown("et_willm", &Card::due)},
+        {5, Qt::AscendingOrder, "Williamson synthesis", "9 Jan 09:00"},
         {5, Qt::DescendingOrder, "", "-"},
         {6, Qt::AscendingOrder, "", "-"},
     };
