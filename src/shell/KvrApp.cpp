@@ -57,8 +57,8 @@ QString MenuText(const CommandRow& command) {
 } // namespace
 
 KvrApp::KvrApp(Options& options, LList& ls, Clock clock)
-    : options(options), ls(ls),
-      study(std::make_unique<Study>(options.kvr_path.str(), ls, std::move(clock))) {
+    : options(options), ls(ls), clock(std::move(clock)) {
+    FollowStudyHome();
     mainDialog = new MainDialog(options, ls);
     ownedFrame = std::make_unique<KVRFrameWin>(options, QString::fromLatin1(kCaption), mainDialog);
     frame = ownedFrame.get();
@@ -412,12 +412,20 @@ void KvrApp::LoadOptDlg() {
     }
     toolbar->ticker()->SetSpeed(options.detspeed);
     mainDialog->RefreshCheckboxes();
+    FollowStudyHome();
     if (!flags.cancelhit) {
         optionsRefresh = true;
         RefreshCurrentRxn();
         optionsRefresh = false;
     }
     flags.cancelhit = false;
+}
+
+void KvrApp::FollowStudyHome() {
+    if (study && options.kvr_path.str() == studyHome)
+        return;
+    studyHome = options.kvr_path.str();
+    study = std::make_unique<Study>(studyHome, ls, clock);
 }
 
 bool KvrApp::CanGrade() const {

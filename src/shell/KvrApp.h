@@ -108,6 +108,10 @@ private:
     LList& ls;
     std::unique_ptr<KVRFrameWin> ownedFrame;
     std::map<int, QAction*> actions;
+    // The study lives in the home folder; it follows a home changed in the options.
+    void FollowStudyHome();
+    Clock clock;
+    std::string studyHome;
     std::unique_ptr<Study> study;
     // The set "Study due reactions" draws from: the chosen reactions at its first use
     // since the list was last loaded, kept because the list then holds only the due ones.

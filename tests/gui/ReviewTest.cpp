@@ -152,6 +152,21 @@ TEST_F(ReviewTest, AReviewThatCannotBeWrittenIsReportedAndTheReactionStays) {
     EXPECT_EQ(StudyLine(), "");
 }
 
+TEST_F(ReviewTest, ReviewsFollowAHomeChangedInTheOptions) {
+    home.options->showGroupAndName = true;
+    home.options->showReaction = true;
+    Start();
+    Load({"ah_acbas", "ah_alkox"});
+    const std::string moved = home.folder.makeFolder("moved");
+    home.options->kvr_path = moved;
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    app->LoadOptDlg();
+    Press(Qt::Key_3);
+    EXPECT_EQ(home.folder.read("moved/kalv_review.log"),
+              "2026-03-02T09:00:00Z ah_acbas Good\r\n");
+    EXPECT_FALSE(home.folder.exists("kalv_review.log"));
+}
+
 // Written before the program starts: what it finds in the log.
 constexpr const char* kKnownLog = "2026-02-20T09:00:00Z ah_acbas Good\r\n"
                                   "2026-03-01T09:00:00Z ah_alkox Again\r\n"
