@@ -102,8 +102,7 @@ constexpr ControlTemplate kOptionsControls[] = {
 constexpr ControlTemplate kProgressControls[] = {
     {kNoControlId, LeftText, "Reactions by group:", 4, 4, 150, 9, kNoStyle},
     {ProgressControl::Counts, Custom, nullptr, 4, 14, 206, 112, kNoStyle},
-    {kNoControlId, LeftText, "Falling due on each of the next 30 days:", 216, 4, 200, 9,
-     kNoStyle},
+    {kNoControlId, LeftText, "Falling due on each of the next 30 days:", 216, 4, 200, 9, kNoStyle},
     {ProgressControl::Chart, Custom, nullptr, 216, 14, 200, 90, kNoStyle},
     {ProgressControl::Share, LeftText, nullptr, 216, 110, 200, 16, kNoStyle},
     {kNoControlId, LeftText, "Reactions:", 4, 130, 100, 9, kNoStyle},
@@ -157,8 +156,8 @@ constexpr DialogTemplate kProgressDialogTemplate =
 
 std::span<const DialogTemplate* const> AllDialogTemplates() {
     static constexpr const DialogTemplate* kAll[] = {
-        &kAboutDialogTemplate,   &kStartDialogTemplate,  &kSelectDialogTemplate,
-        &kSaveDialogTemplate,    &kDeleteDialogTemplate, &kModifyDialogTemplate,
+        &kAboutDialogTemplate,   &kStartDialogTemplate,    &kSelectDialogTemplate,
+        &kSaveDialogTemplate,    &kDeleteDialogTemplate,   &kModifyDialogTemplate,
         &kOptionsDialogTemplate, &kProgressDialogTemplate,
     };
     return kAll;

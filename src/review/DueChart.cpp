@@ -44,8 +44,8 @@ void DueChart::paintEvent(QPaintEvent*) {
             // Centred over its bar, but kept inside the chart.
             const QString number = QString::number(count);
             const int textWidth = metrics.horizontalAdvance(number);
-            const int textLeft = std::clamp(column.center().x() - textWidth / 2, 0,
-                                            width() - textWidth);
+            const int textLeft =
+                std::clamp(column.center().x() - textWidth / 2, 0, width() - textWidth);
             painter.drawText(textLeft, column.top() - 2 - metrics.descent(), number);
         }
         // Today and each week from it.

@@ -106,18 +106,17 @@ QString ShownTime(ReviewTime time) {
 
 ProgressDialog::ProgressDialog(QWidget* parent, Study& study, const LList& ls)
     : BaseDialog(parent, kProgressDialogTemplate), study(study),
-      countsTable(MakeTable(this, ProgressControl::Counts,
-                            {QStringLiteral("Group"), QStringLiteral("New"),
-                             QStringLiteral("Learning"), QStringLiteral("Due"),
-                             QStringLiteral("Known")})),
+      countsTable(
+          MakeTable(this, ProgressControl::Counts,
+                    {QStringLiteral("Group"), QStringLiteral("New"), QStringLiteral("Learning"),
+                     QStringLiteral("Due"), QStringLiteral("Known")})),
       chart(new DueChart), share(FindControl<QLabel>(this, ProgressControl::Share)),
-      reactionTable(MakeTable(
-          this, ProgressControl::Reactions,
-          {QStringLiteral("Name"), QStringLiteral("Group"), QStringLiteral("Reviews"),
-           QStringLiteral("Lapses"), QStringLiteral("Last review"), QStringLiteral("Due"),
-           QStringLiteral("Stability")})),
-      retention(NumberField<QDoubleSpinBox>(this, ProgressControl::Retention,
-                                            "Desired retention")),
+      reactionTable(
+          MakeTable(this, ProgressControl::Reactions,
+                    {QStringLiteral("Name"), QStringLiteral("Group"), QStringLiteral("Reviews"),
+                     QStringLiteral("Lapses"), QStringLiteral("Last review"), QStringLiteral("Due"),
+                     QStringLiteral("Stability")})),
+      retention(NumberField<QDoubleSpinBox>(this, ProgressControl::Retention, "Desired retention")),
       newPerDay(NumberField<QSpinBox>(this, ProgressControl::NewPerDay, "New reactions a day")) {
     ReplaceControl(this, ProgressControl::Chart, chart);
     countsTable->setAccessibleName(QStringLiteral("Reactions by group"));

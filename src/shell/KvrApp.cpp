@@ -472,10 +472,9 @@ void KvrApp::StudyDueRxns() {
         studySet = ChosenStems(ls);
     const DueList due = study->Due(*studySet);
     if (due.stems.empty()) {
-        const std::string text =
-            due.nextDue ? "No reaction is due now. The next one is due on " +
-                              ShownTime(*due.nextDue).toStdString() + "."
-                        : std::string("No reactions are chosen to study.");
+        const std::string text = due.nextDue ? "No reaction is due now. The next one is due on " +
+                                                   ShownTime(*due.nextDue).toStdString() + "."
+                                             : std::string("No reactions are chosen to study.");
         ShowMessageBox(nullptr, text, "Notice", MsgIcon::Information);
         return;
     }

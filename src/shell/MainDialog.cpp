@@ -55,7 +55,6 @@ constexpr PageControl kLayout[] = {
     {kFirstCheck, 103, 105, 15, 15},      {kFirstCheck + 1, 103, 125, 15, 15},
     {kFirstCheck + 2, 103, 145, 15, 15},  {kFirstCheck + 3, 103, 165, 15, 15},
     {kMechanismFrame, 22, 187, 606, 306}, {kScrollBar, 2, 190, 15, 300},
-    // In the strip under the mechanism, which keeps its height as the window shrinks.
     {kStudyLine, 22, 496, 606, 20},
 };
 
@@ -284,6 +283,7 @@ void MainDialog::FitMechanismArea(int shortfall) {
     animation->setGeometry(kPlayer);
     scrollBar->setPageStep(shortfall);
     scrollBar->setEnabled(shortfall != 0);
+    // The strip under the mechanism keeps its height; the study line moves up with it.
     studyLine->setGeometry(Place(kStudyLine).translated(0, -shortfall));
 }
 

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDoubleSpinBox>
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -105,7 +106,8 @@ TEST_F(ReviewTest, KeysGradeOnlyOnceNameAndDrawingShowAndOpenTheNextReaction) {
         std::string grade;
         std::string line;
     } cases[] = {
-        {Qt::Key_1, Cmd::GradeAgain, "Again", "Acid-base properties \u2014 Again: again in 1 minute"},
+        {Qt::Key_1, Cmd::GradeAgain, "Again",
+         "Acid-base properties \u2014 Again: again in 1 minute"},
         {Qt::Key_2, Cmd::GradeHard, "Hard",
          "Alkoxides from alcohols \u2014 Hard: again in 6 minutes"},
         {Qt::Key_3, Cmd::GradeGood, "Good",
@@ -162,9 +164,21 @@ TEST_F(ReviewTest, ReviewsFollowAHomeChangedInTheOptions) {
     QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
     app->LoadOptDlg();
     Press(Qt::Key_3);
-    EXPECT_EQ(home.folder.read("moved/kalv_review.log"),
-              "2026-03-02T09:00:00Z ah_acbas Good\r\n");
+    EXPECT_EQ(home.folder.read("moved/kalv_review.log"), "2026-03-02T09:00:00Z ah_acbas Good\r\n");
     EXPECT_FALSE(home.folder.exists("kalv_review.log"));
+}
+
+TEST_F(ReviewTest, TheStudyLineStaysUnderTheMechanismAtEveryHeight) {
+    Start();
+    for (int height : {KVRFrameWin::kMaxHeight, KVRFrameWin::kMinHeight}) {
+        SCOPED_TRACE(height);
+        app->frame->resize(KVRFrameWin::kWidth, height);
+        QApplication::processEvents();
+        const QRect line = PagePart<QLabel>(app->mainDialog, "studyLine")->geometry();
+        EXPECT_TRUE(app->mainDialog->rect().contains(line));
+        EXPECT_GT(line.top(),
+                  PagePart<QFrame>(app->mainDialog, "mechanismFrame")->geometry().bottom());
+    }
 }
 
 // Written before the program starts: what it finds in the log.
@@ -210,8 +224,8 @@ class ProgressDialogTest : public ReviewTest {
 protected:
     ProgressDialogTest() {
         home.folder.write("kalv_review.log",
-                          "2026-01-01T09:00:00Z et_willm Easy\r\n"  // due since January
-                          "2026-02-01T09:00:00Z ah_acbas Good\r\n"  // learnt, due since February
+                          "2026-01-01T09:00:00Z et_willm Easy\r\n" // due since January
+                          "2026-02-01T09:00:00Z ah_acbas Good\r\n" // learnt, due since February
                           "2026-02-01T09:10:00Z ah_acbas Good\r\n"
                           "2026-03-01T09:00:00Z ah_alkox Easy\r\n"  // known for a week
                           "2026-03-02T08:55:00Z ah_cthyd Again\r\n" // learning, due today
@@ -274,8 +288,7 @@ TEST_F(ProgressDialogTest, TheReactionTableSortsByAnyColumn) {
         {0, Qt::DescendingOrder, "Williamson synthesis", "Williamson synthesis"},
         {1, Qt::DescendingOrder, "", "Haloalkanes"},
         {2, Qt::DescendingOrder, "Acid-base properties", "2"},
-        {4, Qt::DescendingOrder, "Catalytic hydrogenation of aldehydes and ketones",
-         "2 Mar 08:55"},
+        {4, Qt::DescendingOrder, "Catalytic hydrogenation of aldehydes and ketones", "2 Mar 08:55"},
         // Never reviewed comes first by last review and last by due time.
         {4, Qt::AscendingOrder, "", "-"},
         {5, Qt::AscendingOrder, "Williamson synthesis", "9 Jan 09:00"},
