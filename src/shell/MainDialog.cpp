@@ -328,12 +328,15 @@ void MainDialog::LoadBMPFile() {
 void MainDialog::ConvertToMemoryDC() {
     if (dib.isNull())
         return;
-    // The page shows the top-left 500 x 150 of the drawing; a smaller one on white.
-    colourImage = QImage(kDrawingArea.size(), QImage::Format_RGB32);
+    // The page shows the top-left 500 x 150 of the drawing; a smaller one on white. Both
+    // images are made here once a load, in the form the screen takes, and keep their memory
+    // from one load to the next.
+    if (colourImage.size() != kDrawingArea.size())
+        colourImage = QImage(kDrawingArea.size(), QImage::Format_RGB32);
     if (!colourImage.isNull()) {
         colourImage.fill(Qt::white);
         QPainter(&colourImage).drawImage(0, 0, dib);
-        monoImage = BlackAndWhite(colourImage);
+        BlackAndWhite(colourImage, monoImage);
     }
     if (colourImage.isNull() || monoImage.isNull()) {
         RemoveObject();
@@ -341,10 +344,9 @@ void MainDialog::ConvertToMemoryDC() {
     }
 }
 
+// Without the drawing nothing of the images is shown; their memory stays for the next.
 void MainDialog::RemoveObject() {
     dib = QImage();
-    colourImage = QImage();
-    monoImage = QImage();
 }
 
 void MainDialog::paintEvent(QPaintEvent*) {

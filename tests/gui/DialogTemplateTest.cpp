@@ -342,7 +342,8 @@ TEST(DibTest, BlackAndWhiteKeepsOnlyPureWhite) {
         drawing.setPixel(x, 4, lines[x % 6]);
     drawing.setPixel(3, 8, 0xFFC0FFC0);
 
-    const QImage mono = BlackAndWhite(drawing);
+    QImage mono(3, 3, QImage::Format_Mono); // replaced: another size and format
+    BlackAndWhite(drawing, mono);
     ASSERT_EQ(mono.size(), drawing.size());
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 20; ++x) {

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QImageReader>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -17,9 +18,15 @@ std::uint32_t Little(std::string_view bytes, std::size_t at, int size) {
     return value;
 }
 
+// No drawing of the program comes near these; a larger file or picture is damaged or
+// hostile, and would take hundreds of megabytes to read.
+constexpr std::uint64_t kMostFileBytes = 16u << 20;
+constexpr std::int64_t kMostSide = 4096;
+
 // Qt reads a bitmap that is cut short as far as it goes and leaves the rest of its rows
-// unwritten, so such a file is refused here. Run-length data has no size to check.
-bool HoldsAllItsPixels(std::string_view bytes) {
+// unwritten, so such a file is refused here, as is one claiming a picture too large. Run-
+// length data has no size to check.
+bool IsReadableDrawing(std::string_view bytes) {
     constexpr std::uint32_t kCoreHeader = 12;
     if (bytes.size() < 26)
         return false;
@@ -30,6 +37,8 @@ bool HoldsAllItsPixels(std::string_view bytes) {
                                     : static_cast<std::int32_t>(Little(bytes, 18, 4));
     const std::int64_t height = core ? static_cast<std::int16_t>(Little(bytes, 20, 2))
                                      : static_cast<std::int32_t>(Little(bytes, 22, 4));
+    if (std::max(width, height < 0 ? -height : height) > kMostSide)
+        return false;
     const std::uint32_t bits = Little(bytes, core ? 24 : 28, 2);
     const std::uint32_t compression = core ? 0 : Little(bytes, 30, 4);
     constexpr std::uint32_t kPlainRows = 0, kBitFields = 3;
@@ -46,10 +55,11 @@ bool HoldsAllItsPixels(std::string_view bytes) {
 } // namespace
 
 std::optional<QImage> LoadDib(std::string_view path) {
-    const std::optional<std::string> bytes = ReadFileBytes(path);
-    if (!bytes || !HoldsAllItsPixels(*bytes))
+    const std::optional<std::string> bytes = ReadFileBytes(path, kMostFileBytes);
+    if (!bytes || !IsReadableDrawing(*bytes))
         return std::nullopt;
-    QByteArray data(bytes->data(), static_cast<qsizetype>(bytes->size()));
+    // The file's bytes, read once and not copied.
+    QByteArray data = QByteArray::fromRawData(bytes->data(), static_cast<qsizetype>(bytes->size()));
     QBuffer buffer(&data);
     QImageReader reader(&buffer, "bmp");
     QImage image = reader.read().convertToFormat(QImage::Format_RGB32);
@@ -58,15 +68,18 @@ std::optional<QImage> LoadDib(std::string_view path) {
     return image;
 }
 
-QImage BlackAndWhite(const QImage& image) {
+void BlackAndWhite(const QImage& image, QImage& into) {
     // Each pixel on its own: Qt's monochrome conversion thresholds or dithers, which would
     // turn light colours white.
-    QImage result = image.convertToFormat(QImage::Format_RGB32);
+    const QImage colour = image.convertToFormat(QImage::Format_RGB32);
+    if (into.size() != colour.size() || into.format() != QImage::Format_RGB32)
+        into = QImage(colour.size(), QImage::Format_RGB32);
     constexpr QRgb kWhite = 0xFFFFFFu;
-    for (int y = 0; y < result.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
-        for (int x = 0; x < result.width(); ++x)
-            line[x] = (line[x] & kWhite) == kWhite ? 0xFFFFFFFFu : 0xFF000000u;
+    const int width = colour.width();
+    for (int y = 0; y < colour.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(colour.constScanLine(y));
+        auto* line = reinterpret_cast<QRgb*>(into.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] = (from[x] & kWhite) == kWhite ? 0xFFFFFFFFu : 0xFF000000u;
     }
-    return result;
 }
