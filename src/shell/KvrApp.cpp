@@ -11,7 +11,6 @@
 #include "platform/TextCodec.h"
 #include "platform/gui/Feedback.h"
 #include "resources/Art.h"
-#include "review/ProgressDialog.h"
 #include "review/Study.h"
 #include "settings/OptDlg.h"
 #include "settings/Options.h"
@@ -21,6 +20,7 @@
 #include "widgets/AboutDialog.h"
 #include "widgets/KVRGadgetWindow.h"
 #include "widgets/KVRStatic.h"
+#include "widgets/ProgressDialog.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>

@@ -1,7 +1,5 @@
 #include "catalogue/LList.h"
 #include "resources/DialogTemplates.h"
-#include "review/DueChart.h"
-#include "review/ProgressDialog.h"
 #include "review/Study.h"
 #include "settings/Options.h"
 #include "shell/CommandTable.h"
@@ -11,6 +9,8 @@
 #include "support/MessageRecorder.h"
 #include "support/PagePart.h"
 #include "support/TestHome.h"
+#include "widgets/DueChart.h"
+#include "widgets/ProgressDialog.h"
 
 #include <QAction>
 #include <QApplication>

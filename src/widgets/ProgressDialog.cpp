@@ -1,11 +1,11 @@
-#include "review/ProgressDialog.h"
+#include "widgets/ProgressDialog.h"
 
 #include "platform/MessageBox.h"
 #include "platform/TextCodec.h"
 #include "platform/gui/DialogTemplate.h"
 #include "resources/DialogTemplates.h"
-#include "review/DueChart.h"
 #include "review/Study.h"
+#include "widgets/DueChart.h"
 
 #include <QDateTime>
 #include <QDoubleSpinBox>

@@ -1,4 +1,4 @@
-#include "review/DueChart.h"
+#include "widgets/DueChart.h"
 
 #include <QPainter>
 
