@@ -103,13 +103,13 @@ private:
     // lifted the covers or the automatic display did.
     bool CanGrade() const;
     void GradeCurrent(Grade grade);
+    // The study lives in the home folder; it follows a home changed in the options.
+    void FollowStudyHome();
 
     Options& options;
     LList& ls;
     std::unique_ptr<KVRFrameWin> ownedFrame;
     std::map<int, QAction*> actions;
-    // The study lives in the home folder; it follows a home changed in the options.
-    void FollowStudyHome();
     Clock clock;
     std::string studyHome;
     std::unique_ptr<Study> study;

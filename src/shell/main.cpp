@@ -24,7 +24,8 @@ bool DisplayNamed() {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (!platform.isEmpty() && !platform.startsWith("xcb") && !platform.startsWith("wayland"))
         return true;
-    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    return !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
 QtMessageHandler qtHandler = nullptr;
@@ -48,13 +49,6 @@ void CloseEverything(KvrApp& app) {
             break;
     app.frame->close();
 }
-
-} // namespace
-
-#include <cstdio>
-#include <cstdlib>
-
-namespace {
 
 // KVR_NOW=2026-01-31T08:05:00Z starts the study's clock at that moment: how the end-to-end
 // tests move a day on between two runs. Only that exact form is taken.
