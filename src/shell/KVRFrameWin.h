@@ -32,8 +32,13 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Fits the sizes to the frame and posts the start-up request, so that the chooser
+    // opens centred on the window where the window manager put it.
+    void SetUpPlacedWindow();
+
     const Options& options;
     std::function<void(int)> sendCommand;
     std::function<void()> startupRequest;

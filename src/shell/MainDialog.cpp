@@ -172,8 +172,9 @@ MainDialog::MainDialog(Options& options, LList& ls, QWidget* parent)
     groupJumpButton->setIcon(QPixmap::fromImage(JumpButtonBitmap(3)));
     groupJumpButton->setIconSize(JumpButtonBitmap(3).size());
     groupJumpButton->setAccessibleName(QStringLiteral("Jump to a reaction by group"));
+    // Reached with Tab, not taken by a click, so keys go on to the page after a jump.
     for (QPushButton* button : {jumpButton, groupJumpButton})
-        button->setFocusPolicy(Qt::NoFocus);
+        button->setFocusPolicy(Qt::TabFocus);
     connect(jumpButton, &QPushButton::clicked, this, &MainDialog::Jump);
     connect(groupJumpButton, &QPushButton::clicked, this, &MainDialog::GJump);
 
