@@ -210,6 +210,8 @@ MainDialog::MainDialog(Options& options, LList& ls, QWidget* parent)
     mechanismFrame->setObjectName(QStringLiteral("mechanismFrame"));
     scrollBar->setObjectName(QStringLiteral("scrollBar"));
     animation->setObjectName(QStringLiteral("animation"));
+    nameCover->setObjectName(QStringLiteral("nameCover"));
+    rxnCover->setObjectName(QStringLiteral("rxnCover"));
 
     // Set-up: the boxes show the settings, and nothing is covered before a reaction loads.
     autoDisplayChecks[0]->setChecked(options.showGroupAndName);
