@@ -69,6 +69,32 @@ class ScreenReaderCase(cases.HomeCase):
     def covers(self, main):
         return [n.name for n in main.find_all("push button") if n.name in COVERS]
 
+    def told(self, action, expected):
+        """Runs `action` and waits until a screen reader has been told each of `expected`:
+        (event, role, the start of the name) as a listener hears them."""
+        from gi.repository import GLib
+        heard = []
+
+        def listener(event):
+            try:
+                heard.append((event.type, event.source.getRoleName(), event.source.name))
+            except Exception:  # a source gone before it is read
+                pass
+        kinds = sorted({kind for kind, _, _ in expected})
+        driver.pyatspi.Registry.registerEventListener(listener, *kinds)
+        try:
+            action()
+            context = GLib.MainContext.default()
+
+            def all_heard():
+                while context.iteration(False):
+                    pass
+                return all(any(kind == k and role == r and said.startswith(start)
+                               for k, r, said in heard) for kind, role, start in expected)
+            driver.wait_for(all_heard, f"{expected}", describe=lambda: f"heard {heard}")
+        finally:
+            driver.pyatspi.Registry.deregisterEventListener(listener, *kinds)
+
 
 class CardTest(ScreenReaderCase):
     def test_a_revealed_card_reads_its_name_drawing_frame_caption_and_details(self):
@@ -106,6 +132,19 @@ class CardTest(ScreenReaderCase):
         self.read(main, "label", description="Details")
         driver.wait_for(lambda: not main.find_all("label", "covered"), "the details to show",
                         describe=lambda: str(self.shown(main)))
+
+    def test_a_screen_reader_is_told_of_reveals_and_steps(self):
+        main = self.open_card(ALL_HIDDEN + b"showMechanism=0\r\n")
+        name = "object:property-change:accessible-name"
+        words = "object:property-change:accessible-description"
+        showing = "object:state-changed:showing"
+        self.told(lambda: main.key("x"), [(words, "image", "Reaction drawing"),
+                                          (showing, "push button", COVERS[0])])
+        self.told(lambda: main.key("g"), [(name, "label", GROUP_AND_NAME),
+                                          (showing, "push button", COVERS[1])])
+        self.told(lambda: main.key("f"), [(name, "image", f"Mechanism, step 2 of {FRAMES}"),
+                                          (words, "image", f"Mechanism, step 2 of {FRAMES}")])
+        self.told(lambda: main.key("t"), [(name, "label", "Under SN1/E1 conditions")])
 
     def test_without_words_beside_the_media_the_pictures_say_the_reaction_name(self):
         main = self.open_card(words=False)

@@ -19,11 +19,6 @@ QAccessibleInterface* RoleFactory(const QString& className, QObject* object) {
                                  static_cast<QAccessible::Role>(role.toInt()));
 }
 
-void Announce(QWidget* widget, QAccessible::Event change) {
-    QAccessibleEvent event(widget, change);
-    QAccessible::updateAccessibility(&event);
-}
-
 } // namespace
 
 void SetAccessibleRole(QWidget* widget, QAccessible::Role role) {
@@ -36,15 +31,11 @@ void SetAccessibleRole(QWidget* widget, QAccessible::Role role) {
 }
 
 void Say(QWidget* widget, const QString& name, const QString& description) {
-    // Qt itself tells a screen reader of neither change.
-    if (widget->accessibleName() != name) {
+    // Qt tells a screen reader of every text set, changed or not; only changes are set.
+    if (widget->accessibleName() != name)
         widget->setAccessibleName(name);
-        Announce(widget, QAccessible::NameChanged);
-    }
-    if (widget->accessibleDescription() != description) {
+    if (widget->accessibleDescription() != description)
         widget->setAccessibleDescription(description);
-        Announce(widget, QAccessible::DescriptionChanged);
-    }
 }
 
 SpokenPart::SpokenPart(QWidget* parent, QAccessible::Role role, const QString& objectName)

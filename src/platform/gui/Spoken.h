@@ -9,7 +9,7 @@
 // constructor): the interface is made once and kept.
 void SetAccessibleRole(QWidget* widget, QAccessible::Role role);
 
-// Gives `widget` the words a screen reader reads and tells it of each that changed.
+// Gives `widget` the words a screen reader reads; it is told of those that changed.
 void Say(QWidget* widget, const QString& name, const QString& description = {});
 
 // A part of a window that the window paints itself (a text, a picture): an empty child
