@@ -8,6 +8,7 @@
 #include "support/MessageRecorder.h"
 #include "support/TempFolder.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -195,6 +196,55 @@ TEST_F(BuiltDialogTest, ReplaceControlTakesThePlaceholdersPlace) {
     QLabel other;
     EXPECT_FALSE(ReplaceControl(&dialog, 999, &other));
     EXPECT_EQ(other.parentWidget(), nullptr);
+}
+
+// A field takes the name of the label nearest above or beside it, wherever the label
+// stands in the template, and the label's mnemonic.
+constexpr ControlTemplate kLabelledFields[] = {
+    {kNoControlId, ControlKind::LeftText, "&Name of set:", 5, 2, 60, 9, kNoStyle},
+    {101, ControlKind::Edit, nullptr, 5, 12, 60, 12, kNoStyle},
+    {102, ControlKind::DropDownList, nullptr, 80, 12, 60, 60, kNoStyle},
+    {kNoControlId, ControlKind::LeftText, "Colour:", 82, 3, 50, 8, kNoStyle},
+    {103, ControlKind::Edit, nullptr, 5, 40, 12, 12, kNoStyle},
+    {kNoControlId, ControlKind::LeftText, "Factor (0-5)", 22, 42, 60, 9, kNoStyle},
+    {kNoControlId, ControlKind::LeftText, "Far above", 100, 30, 60, 9, kNoStyle},
+    {104, ControlKind::Slider, nullptr, 100, 60, 60, 14, kNoStyle},
+    {105, ControlKind::Custom, nullptr, 5, 80, 60, 20, kNoStyle},
+    {kNoControlId, ControlKind::LeftText, "Reactions", 5, 70, 60, 9, kNoStyle},
+    {106, ControlKind::RadioButton, "Color", 100, 80, 40, 10, kNoStyle},
+    {107, ControlKind::RadioButton, "Black and white", 140, 80, 40, 10, kNoStyle},
+};
+
+TEST(LabelledFieldsTest, EachFieldIsNamedAfterItsNearestLabel) {
+    QDialog dialog;
+    BuildDialog(dialog, {.id = 98, .caption = "Fields", .fontName = "MS Sans Serif",
+                         .fontPoints = 8, .w = 200, .h = 110, .controls = kLabelledFields});
+    auto* list = new QListWidget;
+    ASSERT_TRUE(ReplaceControl(&dialog, 105, list));
+    const struct {
+        int id;
+        const char* name;
+    } fields[] = {
+        {101, "Name of set"}, {102, "Colour"}, {103, "Factor (0-5)"}, {104, ""}, {105, "Reactions"},
+    };
+    for (const auto& field : fields) {
+        QWidget* widget = FindControl<QWidget>(&dialog, field.id);
+        EXPECT_EQ(widget->accessibleName().toStdString(), field.name) << field.id;
+        const auto labels = dialog.findChildren<QLabel*>();
+        const bool labelled =
+            std::ranges::any_of(labels, [widget](QLabel* label) { return label->buddy() == widget; });
+        EXPECT_EQ(labelled, *field.name != '\0') << field.id << " has its label's mnemonic";
+    }
+
+    // A plain pair is exclusive too, so a screen reader announces radio buttons.
+    auto* color = FindControl<QRadioButton>(&dialog, 106);
+    auto* bw = FindControl<QRadioButton>(&dialog, 107);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(color)->role(), QAccessible::RadioButton);
+    color->click();
+    bw->click();
+    EXPECT_FALSE(color->isChecked());
+    bw->click();
+    EXPECT_TRUE(bw->isChecked()) << "the checked one stays checked";
 }
 
 // ---- BaseDialog ----
