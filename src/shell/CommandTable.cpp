@@ -48,7 +48,7 @@ constexpr CommandRow kCommands[] = {
      "Step backwards one frame in the mechanism", &App::PreviousStep, &Facts::pastFirstFrame},
     {Cmd::StepForward, Control, !separator, "Step &forward", 'F', 303,
      "Step forward one frame in the mechanism", &App::NextStep, &Facts::beforeLastFrame},
-    {Cmd::HideMechanism, Control, separator, "&Hide mechahnism", 'H', 501, "Hide entire mechanism",
+    {Cmd::HideMechanism, Control, separator, "&Hide mechanism", 'H', 501, "Hide entire mechanism",
      &App::HideAll, &Facts::pastFirstFrame},
     {Cmd::ViewMechanism, Control, !separator, "View &mechanism", 'M', 500, "View entire mechanism",
      &App::ViewAll, &Facts::beforeLastFrame},

@@ -95,7 +95,7 @@ void KvrApp::InitMainWindow() {
             connect(shortcut, &QShortcut::activated, this, [this, id] { Command(id); });
         }
         if (command.bitmap != 0)
-            action->setIcon(QPixmap::fromImage(ToolbarBitmap(command.bitmap)));
+            action->setIcon(ToolbarIcon(command.bitmap));
     }
 
     for (int id : ToolbarGadgets()) {
@@ -217,11 +217,7 @@ void KvrApp::RefreshCurrentRxn() {
             ViewAll();
     }
     const bool revealed = optionsRefresh && !mainDialog->IsReactionCovered();
-    mainDialog->SetPaintMode(options.showReaction || revealed ? options.showRxnInColor
-                                                              : MainDialog::kCovered);
-    mainDialog->MakeButton();
-    mainDialog->CmLoadFromMemoryDC();
-    mainDialog->SetNumber();
+    ShowDrawingAndNumber(options.showReaction || revealed);
 }
 
 void KvrApp::OpenNextRxn() {
@@ -241,7 +237,11 @@ void KvrApp::OpenRxn(Direction direction) {
     mainDialog->ShowName(options.showGroupAndName);
     if (options.showMechanism)
         ViewAll();
-    mainDialog->SetPaintMode(options.showReaction ? options.showRxnInColor : MainDialog::kCovered);
+    ShowDrawingAndNumber(options.showReaction);
+}
+
+void KvrApp::ShowDrawingAndNumber(bool revealed) {
+    mainDialog->SetPaintMode(revealed ? options.showRxnInColor : MainDialog::kCovered);
     mainDialog->MakeButton();
     mainDialog->CmLoadFromMemoryDC();
     mainDialog->SetNumber();
@@ -387,7 +387,7 @@ void KvrApp::DelDlg() {
 
 void KvrApp::ModDlg() {
     {
-        ModifyDialog dialog(frame, options, ls);
+        ModifyDialog dialog(frame, ls);
         dialog.exec();
     }
     modifyRefresh = true;

@@ -79,6 +79,8 @@ private:
     CommandFacts GadgetButtonsEnabler();
     enum class Direction { Next, Previous };
     void OpenRxn(Direction direction);
+    // The drawing in its paint mode, its cover and the counter: the last steps of every load.
+    void ShowDrawingAndNumber(bool revealed);
     void ShowReaction(const char* stem);
     void OpenMechanism();
     void ShowFrame();

@@ -165,11 +165,11 @@ MainDialog::MainDialog(Options& options, LList& ls, QWidget* parent)
     counter->setFont(labelFont);
 
     jumpButton = new QPushButton(this);
-    jumpButton->setIcon(QPixmap::fromImage(JumpButtonBitmap(2)));
+    jumpButton->setIcon(JumpButtonIcon(2));
     jumpButton->setIconSize(JumpButtonBitmap(2).size());
     jumpButton->setAccessibleName(QStringLiteral("Jump to a reaction"));
     groupJumpButton = new QPushButton(this);
-    groupJumpButton->setIcon(QPixmap::fromImage(JumpButtonBitmap(3)));
+    groupJumpButton->setIcon(JumpButtonIcon(3));
     groupJumpButton->setIconSize(JumpButtonBitmap(3).size());
     groupJumpButton->setAccessibleName(QStringLiteral("Jump to a reaction by group"));
     // Reached with Tab, not taken by a click, so keys go on to the page after a jump.
@@ -415,12 +415,15 @@ void MainDialog::LoadBMPFile() {
 void MainDialog::ConvertToMemoryDC() {
     if (dib.isNull())
         return;
-    // The page shows the top-left 500 x 150 of the drawing; a smaller one on white.
-    colourImage = QImage(kDrawingArea.size(), QImage::Format_RGB32);
+    // The page shows the top-left 500 x 150 of the drawing; a smaller one on white. Both
+    // images are made here once a load, in the form the screen takes, and keep their memory
+    // from one load to the next.
+    if (colourImage.size() != kDrawingArea.size())
+        colourImage = QImage(kDrawingArea.size(), QImage::Format_RGB32);
     if (!colourImage.isNull()) {
         colourImage.fill(Qt::white);
         QPainter(&colourImage).drawImage(0, 0, dib);
-        monoImage = BlackAndWhite(colourImage);
+        BlackAndWhite(colourImage, monoImage);
     }
     if (colourImage.isNull() || monoImage.isNull()) {
         RemoveObject();
@@ -428,10 +431,9 @@ void MainDialog::ConvertToMemoryDC() {
     }
 }
 
+// Without the drawing nothing of the images is shown; their memory stays for the next.
 void MainDialog::RemoveObject() {
     dib = QImage();
-    colourImage = QImage();
-    monoImage = QImage();
 }
 
 void MainDialog::UpdateSpokenParts() {

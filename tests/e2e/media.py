@@ -35,8 +35,20 @@ def _bottom_up_bgr(pixels):
                     for row in reversed(pixels))
 
 
-def _info_header(width, height, size):
-    return struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, size, 0, 0, 0, 0)
+def _bottom_up_indexed(pixels, colours):
+    """The rows of an 8-bit bitmap: last row first, an index into `colours` a pixel, padded
+    to 4 bytes."""
+    width = len(pixels[0])
+    pad = b"\0" * (-width % 4)
+    return b"".join(bytes(colours.index(c) for c in row) + pad for row in reversed(pixels))
+
+
+def _colour_table(colours):
+    return b"".join(bytes((b, g, r, 0)) for (r, g, b) in colours)
+
+
+def _info_header(width, height, size, bits=24, colours=0):
+    return struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, 0, size, 0, 0, colours, 0)
 
 
 def write_drawing(path, width=500, height=150):
@@ -60,23 +72,25 @@ def _list(kind, body):
 
 
 def write_clip(path, frames, width=320, height=160):
-    """An uncompressed clip whose frame n shows a blue bar n steps from the left."""
+    """An uncompressed 8-bit clip whose frame n shows a blue bar n steps from the left."""
+    colours = [WHITE, BLACK, BLUE]
     images = []
     step = (width - 40) // max(frames, 1)
     for n in range(frames):
         x = 20 + n * step
-        images.append(_bottom_up_bgr(_segments_image(
+        images.append(_bottom_up_indexed(_segments_image(
             width, height, [(x, 20, x, height - 20, 6, BLUE), (10, height - 10, width - 10,
-                                                               height - 10, 1, BLACK)])))
+                                                               height - 10, 1, BLACK)]),
+            colours))
     size = len(images[0])
     avih = struct.pack("<14I", 66667, size * 15, 0, 0x10, frames, 0, 1, size, width, height,
                        0, 0, 0, 0)
     strh = (b"vids" + b"DIB " + struct.pack("<IHHIIIIIIiI", 0, 0, 0, 0, 1, 15, 0, frames, size,
                                             -1, 0)
             + struct.pack("<4h", 0, 0, width, height))
+    strf = _info_header(width, height, size, 8, len(colours)) + _colour_table(colours)
     header = _list(b"hdrl", _chunk(b"avih", avih) + _list(b"strl", _chunk(b"strh", strh)
-                                                          + _chunk(b"strf", _info_header(
-                                                              width, height, size))))
+                                                          + _chunk(b"strf", strf)))
     movi = b"".join(_chunk(b"00db", image) for image in images)
     # Offsets in the index count from the "movi" tag.
     index = b"".join(b"00db" + struct.pack("<III", 0x10, 4 + n * (8 + size), size)

@@ -25,6 +25,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
 
@@ -391,7 +392,8 @@ TEST(DibTest, BlackAndWhiteKeepsOnlyPureWhite) {
         drawing.setPixel(x, 4, lines[x % 6]);
     drawing.setPixel(3, 8, 0xFFC0FFC0);
 
-    const QImage mono = BlackAndWhite(drawing);
+    QImage mono(3, 3, QImage::Format_Mono); // replaced: another size and format
+    BlackAndWhite(drawing, mono);
     ASSERT_EQ(mono.size(), drawing.size());
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 20; ++x) {
@@ -523,6 +525,20 @@ TEST(HelpViewerTest, OpensAtTheTopicsAnchorAndClosesAtExit) {
 
     help.Close();
     EXPECT_EQ(HelpWindow(), nullptr);
+}
+
+TEST(HelpViewerTest, EscapeClosesTheWindowAndTheNextOpenShowsItAgain) {
+    TempFolder home;
+    home.write("kalvenor.hlp", "<html><body><p>Help</p></body></html>");
+    HelpViewer help;
+    help.Open(home.file("kalvenor.hlp"), 1, nullptr);
+    QTextBrowser* window = HelpWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    help.Open(home.file("kalvenor.hlp"), 1, nullptr);
+    EXPECT_TRUE(window->isVisible());
 }
 
 } // namespace

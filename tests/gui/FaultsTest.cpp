@@ -19,8 +19,11 @@
 #include "support/TempFolder.h"
 #include "widgets/KVAnimateCtrl.h"
 
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -38,16 +41,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -459,6 +465,50 @@ TEST_F(FaultsTest, ADamagedDrawingOrClipGivesItsMessageAndTheProgramGoesOn) {
         EXPECT_EQ(PagePart<KVAnimateCtrl>(app->mainDialog, "animation")->FrameCount(), kClipFrames);
         EXPECT_TRUE(app->mainDialog->HasPicture());
     }
+}
+
+// A clip that is a named pipe would hold the program in open() until something writes to
+// it; a device or a folder is no clip either. Each gives the message of a bad clip at once.
+TEST_F(FaultsTest, AClipThatIsNoFileGivesItsMessageWithoutWaiting) {
+    StartWithMediaOfTwoReactions();
+    const std::string clip = ClipPath("ah_acbas");
+    const std::string goodClip = Bytes(clip);
+    const struct {
+        const char* name;
+        std::function<int()> make;
+    } cases[] = {
+        {"a named pipe", [&] { return mkfifo(clip.c_str(), 0600); }},
+        {"a device", [&] { return symlink("/dev/zero", clip.c_str()); }},
+        {"a folder", [&] { return mkdir(clip.c_str(), 0700); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::unlink(clip.c_str()); // the clip, or what the case before left
+        ASSERT_EQ(c.make(), 0) << std::strerror(errno);
+        // Should the load wait on the pipe, a writer comes after a while to end the wait,
+        // and the test fails instead of hanging.
+        std::atomic<bool> loaded = false;
+        bool rescued = false;
+        std::thread rescue([&] {
+            for (int i = 0; i < 50 && !loaded; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!loaded) {
+                rescued = true;
+                ::close(::open(clip.c_str(), O_RDWR | O_NONBLOCK));
+            }
+        });
+        Reload();
+        loaded = true;
+        rescue.join();
+        EXPECT_FALSE(rescued) << "the load waited on the clip";
+        EXPECT_EQ(Boxes(), std::vector<std::string>{kNoClip});
+        EXPECT_EQ(PagePart<KVAnimateCtrl>(app->mainDialog, "animation")->FrameCount(), 0);
+    }
+    ASSERT_EQ(::rmdir(clip.c_str()), 0);
+    Put(clip, goodClip);
+    Reload();
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+    EXPECT_EQ(PagePart<KVAnimateCtrl>(app->mainDialog, "animation")->FrameCount(), kClipFrames);
 }
 
 TEST_F(FaultsTest, ATenMegabyteSettingsFileIsReadToItsEnd) {

@@ -85,7 +85,7 @@ TEST_F(ShellTest, BuildsTheMenusAndTheToolbarFromTheCommandTable) {
     for (QAction* menu : app.frame->menuBar()->actions())
         menus.push_back(menu->text().toStdString());
     EXPECT_EQ(menus, (std::vector<std::string>{"&File", "&Control", "&Data", "&Sort", "&Help"}));
-    EXPECT_EQ(app.Action(Cmd::HideMechanism)->text(), QStringLiteral("&Hide mechahnism\th"));
+    EXPECT_EQ(app.Action(Cmd::HideMechanism)->text(), QStringLiteral("&Hide mechanism\th"));
     EXPECT_EQ(app.Action(Cmd::Open)->text(), QStringLiteral("&Open...\to"));
     EXPECT_EQ(app.Action(Cmd::About)->text(), QStringLiteral("&About Kalvenor 32..."));
 
@@ -98,7 +98,7 @@ TEST_F(ShellTest, BuildsTheMenusAndTheToolbarFromTheCommandTable) {
     EXPECT_EQ(items, (std::vector<std::string>{
                          "&Previous reaction", "&Next reaction", "-", "&Randomize list",
                          "R&emove reaction", "-", "Step &backward", "Step &forward", "-",
-                         "&Hide mechahnism", "View &mechanism", "-", "View de&tails", "-",
+                         "&Hide mechanism", "View &mechanism", "-", "View de&tails", "-",
                          "View &group/name", "View rea&ction"}));
 
     const auto buttons = app.toolbar->findChildren<QToolButton*>();
