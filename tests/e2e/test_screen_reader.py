@@ -7,6 +7,7 @@ Set KVR_E2E_KEEP=1 to keep the home folders (with the program's output) for a lo
 """
 
 import os
+import shutil
 import sys
 import time
 
@@ -19,6 +20,8 @@ import media  # noqa: E402
 from cases import CHOOSER, MAIN  # noqa: E402
 from cases import setUpModule, tearDownModule  # noqa: E402,F401
 
+HELP_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "help",
+                         "kalvenor.hlp")
 STEM = "ah_ashft"
 NAME = "Carbocation rearrangement via alkyl shifts"
 GROUP_AND_NAME = "Alcohols: " + NAME
@@ -195,6 +198,23 @@ class ControlsTest(ScreenReaderCase):
             driver.send_keys("Tab")
             time.sleep(0.1)
         self.assertIn("focused", driver.states(jump), "Tab reaches the jump button")
+
+    def test_the_about_box_and_the_help_window_have_names_and_roles(self):
+        main = self.open_card()
+        main.choose("h", "About Kalvenor 32...", "a")
+        about = main.program.window("About Kalvenor 32")
+        self.assertEqual(about.node.getRoleName(), "dialog")
+        picture = about.find("image", "Kalvenor 32 version 1.0")
+        self.assertIn("phenol ring", picture.description)
+        self.assertEqual(about.find_all(name="AboutFrame"), [])
+        about.key("Escape")
+        about.wait_closed()
+
+        shutil.copy(HELP_FILE, self.path("kalvenor.hlp"))
+        main.choose("h", "Topics...", "t")
+        help_window = main.program.window("Kalvenor 32 Help")
+        self.assertEqual(help_window.node.getRoleName(), "frame")
+        self.assertTrue(help_window.find_all(name="Help topics"))
 
 
 if __name__ == "__main__":

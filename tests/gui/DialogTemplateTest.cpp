@@ -477,9 +477,10 @@ TEST_F(QtMessageBoxTest, ShowsIconsButtonsAndTextsAndReturnsTheAnswer) {
 
 // ---- Help viewer ----
 
+// The help text, in the window of its own that holds it.
 QTextBrowser* HelpWindow() {
     for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* browser = qobject_cast<QTextBrowser*>(widget))
+        if (auto* browser = widget->findChild<QTextBrowser*>())
             return browser;
     return nullptr;
 }
@@ -515,7 +516,9 @@ TEST(HelpViewerTest, OpensAtTheTopicsAnchorAndClosesAtExit) {
     QTextBrowser* window = HelpWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->windowTitle().toStdString(), "Kalvenor 32 Help");
+    EXPECT_EQ(window->window()->windowTitle().toStdString(), "Kalvenor 32 Help");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(window->window())->role(),
+              QAccessible::Window);
     EXPECT_GT(window->verticalScrollBar()->value(), 0);
 
     help.Open(home.file("kalvenor.hlp"), 1, nullptr);
@@ -534,7 +537,7 @@ TEST(HelpViewerTest, EscapeClosesTheWindowAndTheNextOpenShowsItAgain) {
     help.Open(home.file("kalvenor.hlp"), 1, nullptr);
     QTextBrowser* window = HelpWindow();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window->window()));
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_FALSE(window->isVisible());
     help.Open(home.file("kalvenor.hlp"), 1, nullptr);
