@@ -199,6 +199,21 @@ TEST_F(BuiltDialogTest, ReplaceControlTakesThePlaceholdersPlace) {
     EXPECT_EQ(other.parentWidget(), nullptr);
 }
 
+// A screen reader names every field of the program's dialogs.
+TEST(DialogTemplatesTest, EveryFieldHasAName) {
+    for (const DialogTemplate* t : AllDialogTemplates()) {
+        QDialog dialog;
+        BuildDialog(dialog, *t);
+        for (QWidget* field : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (qobject_cast<QLineEdit*>(field) || qobject_cast<QPlainTextEdit*>(field) ||
+                qobject_cast<QListWidget*>(field) || qobject_cast<QComboBox*>(field) ||
+                qobject_cast<QSlider*>(field))
+                EXPECT_FALSE(field->accessibleName().isEmpty())
+                    << t->caption << " " << field->objectName().toStdString();
+        }
+    }
+}
+
 // A field takes the name of the label nearest above or beside it, wherever the label
 // stands in the template, and the label's mnemonic.
 constexpr ControlTemplate kLabelledFields[] = {
