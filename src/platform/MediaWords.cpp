@@ -1,7 +1,7 @@
 #include "platform/MediaWords.h"
 
-#include "platform/FixedText.h"
 #include "platform/Files.h"
+#include "platform/FixedText.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -5,8 +5,8 @@
 #include "platform/MediaWords.h"
 #include "platform/MessageBox.h"
 #include "platform/TextCodec.h"
-#include "platform/gui/Dib.h"
 #include "platform/gui/Contrast.h"
+#include "platform/gui/Dib.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Spoken.h"
 #include "resources/Art.h"
@@ -100,8 +100,9 @@ public:
     int childCount() const override { return static_cast<int>(Shown().size()); }
     QAccessibleInterface* child(int index) const override {
         const QList<QWidget*> shown = Shown();
-        return index >= 0 && index < shown.size() ? QAccessible::queryAccessibleInterface(shown[index])
-                                                  : nullptr;
+        return index >= 0 && index < shown.size()
+                   ? QAccessible::queryAccessibleInterface(shown[index])
+                   : nullptr;
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
         return child ? static_cast<int>(Shown().indexOf(child->object())) : -1;
@@ -445,20 +446,22 @@ void MainDialog::UpdateSpokenParts() {
 
     const bool drawingCovered = IsReactionCovered() || paintMode == kCovered;
     Say(drawing, QStringLiteral("Reaction drawing"),
-        drawingCovered ? covered : drawingWords.isEmpty() ? reaction : drawingWords);
+        drawingCovered           ? covered
+        : drawingWords.isEmpty() ? reaction
+                                 : drawingWords);
 
     const int frames = animation->FrameCount();
     const QString step = frames > 0 ? QStringLiteral("Mechanism, step %1 of %2")
                                           .arg(std::min<int>(mechanismStep, frames - 1) + 1)
                                           .arg(frames)
                                     : QStringLiteral("Mechanism");
-    const bool captioned = mechanismStep < frameCaptions.size() &&
-                           !frameCaptions[mechanismStep].empty();
+    const bool captioned =
+        mechanismStep < frameCaptions.size() && !frameCaptions[mechanismStep].empty();
     Say(mechanism, step, captioned ? DecodeText(frameCaptions[mechanismStep]) : reaction);
 
     // A cover that goes down leaves the tree, one that comes up joins it.
-    for (auto [cover, spoken] : {std::pair{nameCover, &nameCoverSpoken},
-                                 std::pair{rxnCover, &rxnCoverSpoken}}) {
+    for (auto [cover, spoken] :
+         {std::pair{nameCover, &nameCoverSpoken}, std::pair{rxnCover, &rxnCoverSpoken}}) {
         if (cover->isEnabled() == *spoken)
             continue;
         *spoken = cover->isEnabled();

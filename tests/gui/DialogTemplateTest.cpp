@@ -205,11 +205,12 @@ TEST(DialogTemplatesTest, EveryFieldHasAName) {
         QDialog dialog;
         BuildDialog(dialog, *t);
         for (QWidget* field : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            if (qobject_cast<QLineEdit*>(field) || qobject_cast<QPlainTextEdit*>(field) ||
-                qobject_cast<QListWidget*>(field) || qobject_cast<QComboBox*>(field) ||
-                qobject_cast<QSlider*>(field))
-                EXPECT_FALSE(field->accessibleName().isEmpty())
-                    << t->caption << " " << field->objectName().toStdString();
+            const bool isField = qobject_cast<QLineEdit*>(field) ||
+                                 qobject_cast<QPlainTextEdit*>(field) ||
+                                 qobject_cast<QListWidget*>(field) ||
+                                 qobject_cast<QComboBox*>(field) || qobject_cast<QSlider*>(field);
+            EXPECT_TRUE(!isField || !field->accessibleName().isEmpty())
+                << t->caption << " " << field->objectName().toStdString();
         }
     }
 }
@@ -233,8 +234,13 @@ constexpr ControlTemplate kLabelledFields[] = {
 
 TEST(LabelledFieldsTest, EachFieldIsNamedAfterItsNearestLabel) {
     QDialog dialog;
-    BuildDialog(dialog, {.id = 98, .caption = "Fields", .fontName = "MS Sans Serif",
-                         .fontPoints = 8, .w = 200, .h = 110, .controls = kLabelledFields});
+    BuildDialog(dialog, {.id = 98,
+                         .caption = "Fields",
+                         .fontName = "MS Sans Serif",
+                         .fontPoints = 8,
+                         .w = 200,
+                         .h = 110,
+                         .controls = kLabelledFields});
     auto* list = new QListWidget;
     ASSERT_TRUE(ReplaceControl(&dialog, 105, list));
     const struct {
@@ -247,8 +253,8 @@ TEST(LabelledFieldsTest, EachFieldIsNamedAfterItsNearestLabel) {
         QWidget* widget = FindControl<QWidget>(&dialog, field.id);
         EXPECT_EQ(widget->accessibleName().toStdString(), field.name) << field.id;
         const auto labels = dialog.findChildren<QLabel*>();
-        const bool labelled =
-            std::ranges::any_of(labels, [widget](QLabel* label) { return label->buddy() == widget; });
+        const bool labelled = std::ranges::any_of(
+            labels, [widget](QLabel* label) { return label->buddy() == widget; });
         EXPECT_EQ(labelled, *field.name != '\0') << field.id << " has its label's mnemonic";
     }
 
@@ -532,8 +538,7 @@ TEST(HelpViewerTest, OpensAtTheTopicsAnchorAndClosesAtExit) {
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->window()->windowTitle().toStdString(), "Kalvenor 32 Help");
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(window->window())->role(),
-              QAccessible::Window);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(window->window())->role(), QAccessible::Window);
     EXPECT_GT(window->verticalScrollBar()->value(), 0);
 
     help.Open(home.file("kalvenor.hlp"), 1, nullptr);

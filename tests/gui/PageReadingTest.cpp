@@ -36,13 +36,17 @@ constexpr const char* kSecond = "ah_hshft";
 QPalette DarkScheme() {
     QPalette dark;
     const QColor window(0x2d, 0x2d, 0x2d), text(0xe8, 0xe8, 0xe8), base(0x1e, 0x1e, 0x1e);
-    for (const auto& [role, colour] :
-         {std::pair{QPalette::Window, window}, {QPalette::WindowText, text},
-          {QPalette::Base, base}, {QPalette::AlternateBase, window}, {QPalette::Text, text},
-          {QPalette::Button, QColor(0x3a, 0x3a, 0x3a)}, {QPalette::ButtonText, text},
-          {QPalette::ToolTipBase, base}, {QPalette::ToolTipText, text},
-          {QPalette::Highlight, QColor(0x3d, 0x6e, 0xb4)},
-          {QPalette::HighlightedText, Qt::white}})
+    for (const auto& [role, colour] : {std::pair{QPalette::Window, window},
+                                       {QPalette::WindowText, text},
+                                       {QPalette::Base, base},
+                                       {QPalette::AlternateBase, window},
+                                       {QPalette::Text, text},
+                                       {QPalette::Button, QColor(0x3a, 0x3a, 0x3a)},
+                                       {QPalette::ButtonText, text},
+                                       {QPalette::ToolTipBase, base},
+                                       {QPalette::ToolTipText, text},
+                                       {QPalette::Highlight, QColor(0x3d, 0x6e, 0xb4)},
+                                       {QPalette::HighlightedText, Qt::white}})
         dark.setColor(role, colour);
     return dark;
 }
@@ -119,9 +123,9 @@ double TextContrast(const QImage& image, const QRect& area) {
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
             ++counts[image.pixel(x, y)];
-    const QColor background(
-        std::ranges::max_element(counts, {}, [](const auto& entry) { return entry.second; })
-            ->first);
+    const QColor background(std::ranges::max_element(counts, {}, [](const auto& entry) {
+                                return entry.second;
+                            })->first);
     double most = 1;
     for (const auto& [rgb, count] : counts)
         most = std::max(most, ContrastRatio(QColor(rgb), background));
@@ -161,7 +165,8 @@ TEST_P(PageContrastTest, EveryTextReadsAgainstWhatItIsDrawnOn) {
     // The window as the screen shows it; the areas are the page's and the ticker's.
     const QImage window = app.frame->grab().toImage();
     const auto onPage = [this](QRect area) {
-        return (area & app.mainDialog->rect()).translated(app.mainDialog->mapTo(app.frame, QPoint(0, 0)));
+        return (area & app.mainDialog->rect())
+            .translated(app.mainDialog->mapTo(app.frame, QPoint(0, 0)));
     };
     const struct {
         const char* what;
@@ -181,17 +186,17 @@ TEST_P(PageContrastTest, EveryTextReadsAgainstWhatItIsDrawnOn) {
     // KVR_SCREENSHOTS names a folder for a look at the page in each scheme.
     if (const QByteArray folder = qgetenv("KVR_SCREENSHOTS"); !folder.isEmpty())
         window.save(QDir(QString::fromLocal8Bit(folder))
-                                   .filePath(QStringLiteral("page-%1-%2.png")
-                                                 .arg(QLatin1String(c.darkScheme ? "dark" : "light"))
-                                                 .arg(QLatin1String(c.colourName))));
+                        .filePath(QStringLiteral("page-%1-%2.png")
+                                      .arg(QLatin1String(c.darkScheme ? "dark" : "light"))
+                                      .arg(QLatin1String(c.colourName))));
 }
 
 std::vector<ContrastCase> ContrastCases() {
     const std::pair<const char*, QColor> colours[] = {
-        {"Black", Qt::black},          {"White", Qt::white},
-        {"Red", QColor(255, 0, 0)},    {"Yellow", QColor(255, 255, 0)},
-        {"Blue", QColor(0, 0, 255)},   {"Orange", QColor(255, 150, 0)},
-        {"Green", QColor(0, 255, 0)},  {"Purple", QColor(255, 0, 255)},
+        {"Black", Qt::black},         {"White", Qt::white},
+        {"Red", QColor(255, 0, 0)},   {"Yellow", QColor(255, 255, 0)},
+        {"Blue", QColor(0, 0, 255)},  {"Orange", QColor(255, 150, 0)},
+        {"Green", QColor(0, 255, 0)}, {"Purple", QColor(255, 0, 255)},
     };
     std::vector<ContrastCase> cases;
     for (bool dark : {false, true})
@@ -262,8 +267,10 @@ TEST_F(PageSpeechTest, TheWordsFollowRevealsStepsAndTheNextReaction) {
         const char* what;
         void (KvrApp::*command)();
     } steps[] = {
-        {"reveal the drawing", &KvrApp::ViewRxn},  {"reveal the name", &KvrApp::ViewName},
-        {"a step", &KvrApp::NextStep},             {"the details", &KvrApp::ViewDetails},
+        {"reveal the drawing", &KvrApp::ViewRxn},
+        {"reveal the name", &KvrApp::ViewName},
+        {"a step", &KvrApp::NextStep},
+        {"the details", &KvrApp::ViewDetails},
         {"the next reaction", &KvrApp::OpenNextRxn},
     };
     std::map<std::string, std::string> said;
@@ -286,7 +293,8 @@ TEST_F(PageSpeechTest, TheWordsFollowRevealsStepsAndTheNextReaction) {
     EXPECT_EQ(said["the details"],
               name + " | " + ring + " | Mechanism, step 2 of 10 | Second frame | Under SN1/E1");
     // The second reaction has no media: its pictures say its name.
-    EXPECT_EQ(said["the next reaction"], "covered | covered | Mechanism | " + second + " | covered");
+    EXPECT_EQ(said["the next reaction"],
+              "covered | covered | Mechanism | " + second + " | covered");
     app.ViewRxn();
     EXPECT_EQ(Words(drawing), second);
 }
