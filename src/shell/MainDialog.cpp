@@ -88,9 +88,6 @@ QRect Place(int id) {
 
 constexpr const char* kPictureCaption = "class:  MainDialog";
 
-// What a screen reader says for a part of the page hidden under its cover.
-constexpr const char* kCoveredWords = "covered";
-
 // The page as a screen reader sees it: a cover that is down paints nothing and is
 // left out, as it is not on the screen.
 class PageAccessible final : public QAccessibleWidget {

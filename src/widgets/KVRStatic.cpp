@@ -70,7 +70,8 @@ void KVRStatic::SetText(const char* newText) {
 
 void KVRStatic::Speak() {
     // A screen reader gets the whole text at once, not the stretch now in view.
-    Say(this, viewState ? shownText : QStringLiteral("covered"), QStringLiteral("Details"));
+    Say(this, viewState ? shownText : QString::fromLatin1(kCoveredWords),
+        QStringLiteral("Details"));
 }
 
 void KVRStatic::SetSpeed(int delay) {

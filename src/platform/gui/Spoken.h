@@ -9,6 +9,9 @@
 // constructor): the interface is made once and kept.
 void SetAccessibleRole(QWidget* widget, QAccessible::Role role);
 
+// What a screen reader is told of a part hidden under its cover.
+inline constexpr const char* kCoveredWords = "covered";
+
 // Gives `widget` the words a screen reader reads; it is told of those that changed.
 void Say(QWidget* widget, const QString& name, const QString& description = {});
 
