@@ -71,6 +71,10 @@ status=0
     cmp - "$home/kalvenor.ini"
 cmp "$source/first-run/USER.CFG" "$home/USER.CFG"
 cmp "$share/kalvenor32/kalvenor.hlp" "$home/kalvenor.hlp"
-test "$(ls "$share/kalvenor32/avi" | wc -l)" -eq 34
-test "$(ls "$share/kalvenor32/dib" | wc -l)" -eq 34
+# Every clip and drawing with its description in words, and nothing else.
+for kind in avi dib; do
+    test "$(ls "$share/kalvenor32/$kind"/*.$kind | wc -l)" -eq 34
+    test "$(ls "$share/kalvenor32/$kind"/*.txt | wc -l)" -eq 34
+    test "$(ls "$share/kalvenor32/$kind" | wc -l)" -eq 68
+done
 echo "installed program started in $home"

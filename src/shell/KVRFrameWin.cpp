@@ -5,6 +5,7 @@
 #include "settings/Options.h"
 #include "shell/CommandTable.h"
 
+#include <QCloseEvent>
 #include <QTimer>
 #include <QWindow>
 
@@ -56,6 +57,12 @@ void KVRFrameWin::SetUpPlacedWindow() {
         if (startupRequest)
             startupRequest();
     });
+}
+
+void KVRFrameWin::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        help->Close();
 }
 
 void KVRFrameWin::resizeEvent(QResizeEvent* event) {

@@ -6,10 +6,9 @@ Debian's interpreter has RDKit, pycairo and NumPy, which the generator needs.
 """
 
 import glob
-import importlib.machinery
-import importlib.util
 import json
 import os
+import pathlib
 import re
 import struct
 import subprocess
@@ -24,39 +23,21 @@ from rdkit.Chem import rdCIPLabeler  # noqa: E402
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 TOOL = os.path.join(ROOT, "tools", "make-media")
 DATA = os.path.join(ROOT, "media", "reactions")
-TABLE = os.path.join(ROOT, "src", "resources", "ReactionTable.cpp")
+TABLE_PROGRAM = os.environ.get("KVR_REACTION_TABLE",
+                               os.path.join(ROOT, "build", "kvr_reaction_table"))
+MEDIA = os.environ.get("KVR_MEDIA_DIR", os.path.join(ROOT, "build", "media"))
 # Two reactions with mechanisms: radical steps with fishhooks, and an ionic step with a
 # transition state.
 STEMS = ["an_frhal", "ha_sn2"]
 
 
-def load_tool():
-    loader = importlib.machinery.SourceFileLoader("make_media", TOOL)
-    module = importlib.util.module_from_spec(
-        importlib.util.spec_from_loader("make_media", loader))
-    loader.exec_module(module)
-    return module
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+from kvrmedia import colours, layout, lint, model, render, scene, species, text  # noqa: E402
 
 
 def compiled_table():
-    """(stem, frames) of each reaction row of the compiled-in table, read from its source:
-    adjacent string literals make one row, commas separate rows."""
-    with open(TABLE, encoding="utf-8") as f:
-        text = f.read()
-    body = text[text.index("{", text.index("kRows")) + 1:text.index("};")]
-    rows, row = [], []
-    for literal, comma in re.findall(r'"((?:[^"\\]|\\.)*)"|(,)|//[^\n]*', body):
-        if comma:
-            rows.append("".join(row))
-            row = []
-        else:
-            row.append(literal)
-    table = []
-    for row in rows:
-        fields = row.split(";")
-        if row and not row.startswith(":") and fields[1] != "end":
-            table.append((fields[1], int(fields[2])))
-    return table
+    """(stem, frames) of each reaction of the compiled-in table, from the build's printer."""
+    return model.read_reaction_table(TABLE_PROGRAM)
 
 
 def species_items(data):
@@ -102,7 +83,8 @@ class GeneratedFilesTest(unittest.TestCase):
     def setUpClass(cls):
         cls.folder = tempfile.TemporaryDirectory()
         cls.out = os.path.join(cls.folder.name, "out")
-        subprocess.run([sys.executable, TOOL, "--out", cls.out] + STEMS, check=True)
+        subprocess.run([sys.executable, TOOL, "--out", cls.out, "--table-program", TABLE_PROGRAM,
+                        "--report-only"] + STEMS, check=True, stderr=subprocess.DEVNULL)
         cls.table = dict(compiled_table())
 
     @classmethod
@@ -176,9 +158,22 @@ class GeneratedFilesTest(unittest.TestCase):
                 for earlier, later in zip(decoded, decoded[1:]):
                     self.assertNotEqual(earlier, later, "every frame adds something")
 
+    def test_each_drawing_and_clip_has_its_description_in_words(self):
+        for stem in STEMS:
+            with self.subTest(stem=stem):
+                with open(os.path.join(self.out, "dib", f"{stem}.txt"), encoding="utf-8") as f:
+                    drawing = f.read()
+                with open(os.path.join(self.out, "avi", f"{stem}.txt"), encoding="utf-8") as f:
+                    frames = f.read().splitlines()
+                self.assertRegex(drawing, r"^Reactants: .+\. Reagents: .+\. Products: .+\.$")
+                self.assertEqual(len(frames), self.table[stem])
+                self.assertTrue(frames[0].startswith("Starting materials: "), frames[0])
+                self.assertTrue(all(frames), "every frame has a caption")
+
     def test_same_input_gives_the_same_bytes(self):
         again = os.path.join(self.folder.name, "again")
-        subprocess.run([sys.executable, TOOL, "--out", again, STEMS[1]], check=True)
+        subprocess.run([sys.executable, TOOL, "--out", again, "--table-program", TABLE_PROGRAM,
+                        "--report-only", STEMS[1]], check=True, stderr=subprocess.DEVNULL)
         for kind in ("dib", "avi"):
             with open(os.path.join(again, kind, f"{STEMS[1]}.{kind}"), "rb") as f:
                 self.assertEqual(f.read(), self.read(kind, STEMS[1]), kind)
@@ -228,28 +223,25 @@ class ReactionDataTest(unittest.TestCase):
         self.assertGreater(checked, 0)
 
     def test_every_mechanism_adds_something_in_each_frame(self):
-        tool = load_tool()
         for stem, frames in self.table:
             with self.subTest(stem=stem):
-                tool.load_reaction(stem, frames)  # raises on frames that add nothing
+                model.load_reaction(stem, frames)  # raises on frames that add nothing
 
     def test_a_file_that_disagrees_with_the_table_is_refused(self):
-        tool = load_tool()
         with tempfile.TemporaryDirectory() as folder:
             wrong = dict(self.data["ha_sn2"], frames=5)
             with open(os.path.join(folder, "ha_sn2.json"), "w", encoding="utf-8") as f:
                 json.dump(wrong, f)
-            with self.assertRaisesRegex(tool.MediaError, "table says 4"):
-                tool.load_reaction("ha_sn2", 4, tool.pathlib.Path(folder))
+            with self.assertRaisesRegex(model.MediaError, "table says 4"):
+                model.load_reaction("ha_sn2", 4, pathlib.Path(folder))
 
 
 class AtomMapTest(unittest.TestCase):
     """Map numbers name atoms for arrows; the drawings must never show them."""
 
     def test_the_drawer_only_gets_molecules_without_map_numbers(self):
-        tool = load_tool()
         drawn = []
-        real = tool.new_drawer
+        real = species.new_drawer
 
         class Watched:
             def __init__(self, drawer):
@@ -262,17 +254,129 @@ class AtomMapTest(unittest.TestCase):
             def __getattr__(self, name):
                 return getattr(self.drawer, name)
 
-        tool.new_drawer = lambda *args, **kwargs: Watched(real(*args, **kwargs))
-        tool.draw_species({"smiles": "[CH3:7][Br:8].[OH-:9]"}, 25, 16, 2, "test")
+        species.new_drawer = lambda *args, **kwargs: Watched(real(*args, **kwargs))
+        try:
+            species.draw_species({"smiles": "[CH3:7][Br:8].[OH-:9]"}, 25, 16, 2, "test")
+        finally:
+            species.new_drawer = real
         self.assertTrue(drawn)
         self.assertTrue(all(not any(maps) for maps in drawn), drawn)
 
     def test_a_mapped_species_draws_exactly_as_the_unmapped_one(self):
-        tool = load_tool()
-        mapped = tool.draw_species({"smiles": "[CH3:12][CH2:3][Br:7]"}, 25, 16, 2, "test")
-        plain = tool.draw_species({"smiles": "CCBr"}, 25, 16, 2, "test")
+        mapped = species.draw_species({"smiles": "[CH3:12][CH2:3][Br:7]"}, 25, 16, 2, "test")
+        plain = species.draw_species({"smiles": "CCBr"}, 25, 16, 2, "test")
         self.assertEqual(mapped.image.tobytes(), plain.image.tobytes())
         self.assertEqual(sorted(mapped.maps), [3, 7, 12])
+
+
+# Reactions whose pictures do not yet clear every bar (listed by the build's layout.json);
+# each is for the reaction data to mend, and this set only ever shrinks.
+NOT_YET_READABLE = {"ah_halid", "ah_pccox", "et_orgox", "ha_e2"}
+
+
+class ReadabilityTest(unittest.TestCase):
+    """The figures the build measured on every picture it wrote (build/media/layout.json)."""
+
+    def test_every_picture_clears_the_bars(self):
+        with open(os.path.join(MEDIA, "layout.json"), encoding="utf-8") as f:
+            report = json.load(f)
+        stems = [stem for stem, _ in compiled_table()]
+        self.assertCountEqual(report, [f"{kind}/{stem}.{kind}" for stem in stems
+                                       for kind in ("dib", "avi")])
+        for name, frames in report.items():
+            if name[4:-4] in NOT_YET_READABLE:
+                continue
+            for f in frames:
+                with self.subTest(file=name, frame=f["frame"]):
+                    self.assertGreaterEqual(f["smallest_bond"] or lint.MIN_BOND, lint.MIN_BOND)
+                    self.assertGreaterEqual(f["smallest_label"] or lint.MIN_LABEL,
+                                            lint.MIN_LABEL)
+                    self.assertGreaterEqual(f["smallest_script"] or lint.MIN_SCRIPT,
+                                            lint.MIN_SCRIPT)
+                    self.assertGreaterEqual(f["smallest_arrow_fraction"] or 1.0, lint.MIN_ARROW)
+                    self.assertGreaterEqual(f["lowest_contrast"], lint.MIN_CONTRAST)
+                    self.assertEqual(f["problems"], [])
+
+
+def frame_of(rows, frame=None):
+    """The elements, pixels and figures of one mechanism frame (the last by default)."""
+    frames = 1 + max(max([row["frame"]] + [i.get("frame", 0) for i in row["items"]] +
+                         [a.get("frame", 0) for a in row.get("arrows", [])]) for row in rows)
+    fonts = text.Fonts()
+    scenes, _ = layout.mechanism_frames(rows, frames, scene.CLIP_STYLE, fonts, {}, "test")
+    k = frames - 1 if frame is None else frame
+    indices = colours.quantise(render.render(scenes[k], k, scene.CLIP_STYLE))
+    figures, problems = lint.measure(scenes[k], k, indices, scene.CLIP_STYLE, fonts)
+    return scenes[k], figures, problems
+
+
+class DrawingTest(unittest.TestCase):
+    def test_a_short_bond_to_atom_arrow_draws_its_line(self):
+        # The bond's electrons go to the Br: a target a few pixels from the start, drawn at
+        # the smallest bond length allowed.
+        style = scene.CLIP_STYLE
+        saved = style.bond_max
+        style.bond_max = int(lint.MIN_BOND)
+        try:
+            for substrate in ("[CH3:1][Br:2]", "[CH3:3][CH2:1][OH2+:2]", "[H:1][Cl:2]"):
+                with self.subTest(substrate=substrate):
+                    _, figures, problems = frame_of([{"frame": 1, "items": [
+                        {"smiles": substrate, "frame": 0}],
+                        "arrows": [{"from": {"bond": [1, 2]}, "to": {"atom": 2}}]}])
+                    self.assertEqual(figures["bond"], lint.MIN_BOND)
+                    self.assertGreaterEqual(figures["arrow"], lint.MIN_ARROW)
+                    self.assertEqual(problems, [])
+        finally:
+            style.bond_max = saved
+
+    def test_a_charge_beside_lone_pairs_does_not_touch_them(self):
+        for ion in ("[Br-:1]", "[I-:1]", "[OH-:1]", "CC[O-:1]", "[OH3+:1]", "C[OH2+:1]",
+                    "[NH2-:1]"):
+            with self.subTest(ion=ion):
+                elements, _, problems = frame_of([{"frame": 0, "items": [{"smiles": ion}]}])
+                e = next(e for e in elements if isinstance(e, scene.SpeciesElement))
+                spot = e.drawing.spots[e.drawing.maps[1]]
+                charge = species.shifted(spot.charge_box, e.x, e.y)
+                self.assertTrue(e.dots)
+                for dot in e.dots:
+                    self.assertGreaterEqual(layout.box_distance(charge, dot),
+                                            scene.CLIP_STYLE.dot + 1, dot)
+                self.assertEqual(problems, [])
+
+    def test_a_back_side_attack_lines_up_across_the_row(self):
+        # The nucleophile's atom, the carbon and the leaving group on one line, at 180 degrees,
+        # whatever the heights of the two pictures.
+        for nucleophile in ("N#[C-:1]", "[OH-:1]", "C[CH2:9][O-:1]"):
+            with self.subTest(nucleophile=nucleophile):
+                elements, _, problems = frame_of([{"frame": 1, "items": [
+                    {"smiles": nucleophile, "frame": 0, "align": 1}, {"plus": True, "frame": 0},
+                    {"smiles": "[H:5][C@@:2]([CH3:6])([CH2:7][CH3:8])[Br:3]", "frame": 0,
+                     "align": 2, "coords": {"2": [0, 0], "3": [1.5, 0], "5": [-0.5, 1.41],
+                                            "6": [-0.5, -1.41], "7": [-1.3, 0.75]}}],
+                    "arrows": [{"from": {"pair": 1}, "to": {"atom": 2}},
+                               {"from": {"bond": [2, 3]}, "to": {"atom": 3}}]}])
+                spots = {n: e.spot_at(i) for e in elements if isinstance(e, scene.SpeciesElement)
+                         for n, i in e.drawing.maps.items()}
+                (nx, ny), (cx, cy), (lx, ly) = spots[1], spots[2], spots[3]
+                self.assertLess(nx, cx)
+                self.assertLess(cx, lx)
+                self.assertAlmostEqual(ny, cy, delta=1)  # whole-pixel placement
+                self.assertAlmostEqual(ly, cy, delta=1)
+                self.assertEqual(problems, [])
+
+    def test_rows_that_would_read_as_one_molecule_are_refused(self):
+        polar = [{"smiles": "[Br-:1]"}, {"smiles": "C[OH2+:2]"}]
+        radicals = [{"smiles": "[Cl:1]"}, {"smiles": "[CH3:2]"}]
+        for items, radical, refused in ((polar, False, 'without a "\+"'),
+                                        (radicals, False, 'without a "\+"'),
+                                        (radicals, True, None)):
+            with self.subTest(items=items, radical=radical):
+                row = {"frame": 0, "items": items, "radical": radical}
+                if refused:
+                    with self.assertRaisesRegex(model.MediaError, refused):
+                        frame_of([row])
+                else:
+                    frame_of([row])
 
 
 if __name__ == "__main__":

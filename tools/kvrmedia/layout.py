@@ -1,0 +1,567 @@
+"""Rows of items laid out in a picture: structures, "+", arrows, captions and electrons."""
+
+import math
+
+from .arrows import curved_arrow, ref_numbers, target_point
+from .model import MediaError
+from .scene import (ArrowElement, BracketElement, PlusElement, SpeciesElement,
+                    TextElement)
+from .species import best_direction, draw_species, map_index, shifted, species_key
+
+
+class Box:
+    """An item measured for a row: width and its extent above and below the row's axis."""
+
+    def __init__(self, item, width, above, below):
+        self.item, self.width, self.above, self.below = item, width, above, below
+
+
+class Layout:
+    """Lays out rows of items (species, "+", arrows, text) at one structure size."""
+
+    def __init__(self, style, bond_px, fonts, cache, where, electrons):
+        self.style, self.bond_px, self.fonts, self.cache = style, bond_px, fonts, cache
+        self.electrons = electrons  # mechanisms show lone pairs; overall drawings do not
+        self.font_px = style.font(bond_px)
+        self.where = where
+
+    def species_drawing(self, item):
+        key = (species_key(item), self.bond_px, self.font_px, self.style.bond_line,
+               self.electrons)
+        if key not in self.cache:
+            self.cache[key] = draw_species(item, self.bond_px, self.font_px,
+                                           self.style.bond_line, self.where, self.electrons)
+        return self.cache[key]
+
+    def measure(self, item, sources=()):
+        s = self.style
+        if "smiles" in item:
+            d = self.species_drawing(item)
+            h, w = d.image.shape[:2]
+            drawn = (d.pairs or set(d.maps) & set(sources) or
+                     any(spot.radicals for spot in d.spots.values()))
+            pad = d.extra + (s.electrons if drawn else 2)
+            width = w + 2 * pad
+            if item.get("ts"):
+                width += self.fonts.width("\u2021", s.text_px)
+            if "coef" in item:
+                width += self.fonts.width(item["coef"], self.font_px + 1) + 4
+            axis_y = self.axis_y(item, d)
+            above, below = axis_y + pad, h - axis_y + pad
+            if "note" in item:
+                below += s.text_px + 3
+                width = max(width, self.fonts.width(item["note"], s.text_px - 1) + 4)
+            box = Box(item, width, above, below)
+            box.pad = pad
+            return box
+        if "plus" in item:
+            return Box(item, self.fonts.width("+", self.font_px + 2) + 10, self.font_px, 4)
+        if "arrow" in item:
+            above, below = as_lines(item.get("above")), as_lines(item.get("below"))
+            text = max([self.fonts.width(t, s.text_px) for t in above + below] or [0])
+            shortest = s.arrow_min if item["arrow"] != "\u2194" else 0.7 * s.arrow_min
+            width = max(text + 14, shortest)
+            line = s.text_px + 3
+            return Box(item, width + 2 * s.margin, 6 + line * len(above), 6 + line * len(below))
+        if "text" in item:
+            return Box(item, self.fonts.width(item["text"], self.text_size(item)) + 8,
+                       self.font_px, 5)
+        raise MediaError(f"{self.where}: item has none of smiles, plus, arrow, text: {item}")
+
+    def axis_y(self, item, d):
+        """Where the row's axis crosses a species' picture: its middle, or the atom that
+        `align` names, so that an attacking group and a leaving group line up across it."""
+        if "align" in item:
+            return d.spots[map_index(d.maps, item["align"], self.where)].y
+        return d.image.shape[0] / 2
+
+    def text_size(self, item):
+        """A formula is written as large as the atom labels; a sentence as other text."""
+        return self.style.text_px if " " in item["text"] else self.font_px + 1
+
+    def row(self, items, arrows=(), radical=False):
+        """Measures a row; `arrows` are its curved arrows, whose electrons need room."""
+        sources = [n for a in arrows for k, n in a["from"].items() if k in ("pair", "electron")]
+        boxes = []
+        for item, following in zip(items, list(items[1:]) + [None]):
+            if "pairs" in item:
+                raise MediaError(f"{self.where}: {item.get('smiles')} lists its own lone pairs; "
+                                 "they come from media/species.json")
+            boxes.append(self.measure(item, sources))
+            if following is not None and "smiles" in item and "smiles" in following:
+                if not radical:
+                    raise MediaError(
+                        f"{self.where}: {item['smiles']} and {following['smiles']} stand side "
+                        "by side without a \"+\" (mark the row \"radical\": true where two "
+                        "radicals bond)")
+                # Radicals side by side react with each other: leave room for the bond that
+                # forms between them.
+                boxes.append(Box({}, self.bond_px, 0, 0))
+        width = sum(b.width for b in boxes)
+        above = max(b.above for b in boxes)
+        below = max(b.below for b in boxes)
+        return boxes, width, above, below
+
+    def place(self, boxes, left, axis, frame_of):
+        """Elements for a measured row; returns them with the species elements in order."""
+        s = self.style
+        elements, species = [], []
+        x = left
+        for box in boxes:
+            item, frame = box.item, frame_of(box.item)
+            if "smiles" in item:
+                d = self.species_drawing(item)
+                h, w = d.image.shape[:2]
+                inner = x + (box.width - w) / 2
+                if "coef" in item:
+                    cw = self.fonts.width(item["coef"], self.font_px + 1) + 4
+                    inner = x + (box.width - w + cw) / 2
+                    elements.append(TextElement(frame, item["coef"], x + 1,
+                                                axis + 0.36 * self.font_px, self.font_px + 1,
+                                                "black"))
+                element = SpeciesElement(frame, d, round(inner), round(axis - self.axis_y(item, d)),
+                                         item["smiles"])
+                elements.append(element)
+                species.append((item, element))
+                if item.get("ts"):
+                    pad = d.extra
+                    top, bottom = element.y - pad, element.y + h + pad
+                    l, r = element.x - pad, element.x + w + pad
+                    elements.append(BracketElement(frame, l, top, r, bottom))
+                    elements.append(TextElement(frame, "\u2021", r + 2, top + s.text_px,
+                                                s.text_px, "black"))
+                if "note" in item:
+                    nw = self.fonts.width(item["note"], s.text_px - 1)
+                    elements.append(TextElement(frame, item["note"], x + (box.width - nw) / 2,
+                                                element.y + h + box.pad + s.text_px - 1,
+                                                s.text_px - 1, "label"))
+            elif "plus" in item:
+                elements.append(PlusElement(frame, x + box.width / 2, axis,
+                                            0.32 * (self.font_px + 2)))
+            elif "arrow" in item:
+                x0, x1 = x + 4, x + box.width - 4
+                kind = item["arrow"]
+                if kind not in REACTION_ARROWS:
+                    raise MediaError(f"{self.where}: arrow must be one of "
+                                     f"{' '.join(REACTION_ARROWS)}: {kind}")
+                elements.append(ArrowElement(frame, round(x0), round(x1), round(axis) + 0.5, kind))
+                line = s.text_px + 3
+                for k, text in enumerate(reversed(as_lines(item.get("above")))):
+                    tw = self.fonts.width(text, s.text_px)
+                    elements.append(TextElement(frame, text, (x0 + x1 - tw) / 2,
+                                                axis - 6 - 3 - k * line, s.text_px, "black"))
+                for k, text in enumerate(as_lines(item.get("below"))):
+                    tw = self.fonts.width(text, s.text_px)
+                    elements.append(TextElement(frame, text, (x0 + x1 - tw) / 2,
+                                                axis + 6 + s.text_px - 2 + k * line,
+                                                s.text_px, "black"))
+            elif "text" in item:
+                size = self.text_size(item)
+                elements.append(TextElement(frame, item["text"], x + 4, axis + 0.36 * size,
+                                            size, "black"))
+            x += box.width
+        return elements, species
+
+
+REACTION_ARROWS = ("\u2192", "\u21cc", "\u2194")  # reaction, equilibrium, resonance
+
+
+def as_lines(value):
+    if value is None:
+        return []
+    return [value] if isinstance(value, str) else list(value)
+
+
+def fit(style, fonts, cache, where, build):
+    """The largest structure size at which build(layout) fits the picture."""
+    for bond_px in range(style.bond_max, style.bond_min - 1, -1):
+        result = build(Layout(style, bond_px, fonts, cache, where, electrons=False))
+        if result is not None:
+            return result
+    raise MediaError(f"{where}: does not fit {style.width} x {style.height} even at "
+                     f"{style.bond_min}-pixel bonds")
+
+
+def overall_scene(rows, style, fonts, cache, where):
+    """The overall reaction, rows centred, every element in frame 0."""
+
+    def build_scene(layout):
+        measured = [layout.row(row) for row in rows]
+        gap = style.margin
+        height = sum(a + b for _, _, a, b in measured) + gap * (len(rows) - 1)
+        width = max(w for _, w, _, _ in measured)
+        if width > style.width - 2 * style.margin or height > style.height - 2 * style.margin:
+            return None
+        elements = []
+        y = (style.height - height) / 2
+        for row, (boxes, w, above, below) in zip(rows, measured):
+            placed, species = layout.place(boxes, (style.width - w) / 2, y + above,
+                                           lambda item: 0)
+            elements += placed
+            # Radical electrons, lone pairs and notes, as in a mechanism row without arrows.
+            elements += decorate_row({"items": row, "frame": 0}, species, layout, where,
+                                     (y, y + above + below))
+            y += above + below + gap
+        return elements
+
+    return fit(style, fonts, cache, where, build_scene)
+
+
+def mechanism_frames(rows, frames, style, fonts, cache, where):
+    """The elements of each clip frame, and the rows as drawn (see continued_rows). Captions
+    go above their rows. When the whole mechanism fits at a readable size it is laid out
+    once and nothing moves; otherwise each frame shows its current row with as many earlier
+    rows above it as fit (earlier rows move up and out), all at one structure size."""
+    rows = continued_rows(rows)
+    starts = [row_start(row) for row in rows]
+    for bond_px in range(style.bond_max, ONE_LAYOUT_MIN - 1, -1):
+        layout = Layout(style, bond_px, fonts, cache, where, electrons=True)
+        measured = measure_rows(layout, rows)
+        if measured is not None and fits(measured, style):
+            return [place_rows(layout, rows, measured, centred=True)] * frames, rows
+    for bond_px in range(style.bond_max, style.bond_min - 1, -1):
+        layout = Layout(style, bond_px, fonts, cache, where, electrons=True)
+        measured = measure_rows(layout, rows)
+        if measured is None:
+            continue
+        windows, scenes = {}, []
+        for frame in range(frames):
+            current = max(k for k, start in enumerate(starts) if start <= frame)
+            first = current
+            while first > 0 and fits(measured[first - 1:current + 1], style):
+                first -= 1
+            if (first, current) not in windows:
+                chosen = list(range(first, current + 1))
+                windows[first, current] = place_rows(
+                    layout, [rows[k] for k in chosen], [measured[k] for k in chosen],
+                    centred=False)
+            scenes.append(windows[first, current])
+        return scenes, rows
+    raise MediaError(f"{where}: a row does not fit {style.width} x {style.height} even at "
+                     f"{style.bond_min}-pixel bonds")
+
+
+# Below this bond length a long mechanism scrolls rather than shrinking to fit one picture.
+ONE_LAYOUT_MIN = 26
+ROW_GAP = 6
+
+
+class MeasuredRow:
+    def __init__(self, boxes, width, above, below, caption):
+        self.boxes, self.width, self.above, self.below = boxes, width, above, below
+        self.caption = caption  # its lines
+        self.caption_h = len(caption) * CAPTION_LINE + (2 if caption else 0)
+        self.height = self.caption_h + above + below
+
+
+CAPTION_LINE = 17  # caption text of 14 px and its leading
+
+
+def measure_rows(layout, rows):
+    """Each row measured, or None when one is wider or taller than the picture. A row too
+    wide for its repeated product, or for a sentence in front, loses them (in `rows`)."""
+    style = layout.style
+    measured = []
+
+    def measure(row):
+        return layout.row(row["items"], row.get("arrows", []), row.get("radical", False))
+
+    for k, row in enumerate(rows):
+        boxes, width, above, below = measure(row)
+        if width > style.width - 2 * style.margin and "bare" in row:
+            # Too wide with the product drawn again: the row goes on from the arrow alone.
+            rows[k] = row = row["bare"]
+            boxes, width, above, below = measure(row)
+        items = row["items"]
+        if (width > style.width - 2 * style.margin and "text" in items[0] and
+                " " in items[0]["text"]):
+            # Too wide with a sentence in front: the sentence goes up into the caption.
+            caption = " ".join(filter(None, (row.get("caption"), items[0]["text"])))
+            rows[k] = row = dict(row, caption=caption, items=items[1:])
+            boxes, width, above, below = measure(row)
+        if row.get("arrows"):
+            above += ARROW_ROOM  # curved arrows bulge above a row's structures
+        caption = wrap_caption(layout.fonts, row.get("caption", ""),
+                               style.width - 2 * style.margin - 4, style.caption_px)
+        m = MeasuredRow(boxes, width, above, below, caption)
+        if width > style.width - 2 * style.margin or not fits([m], style):
+            return None
+        measured.append(m)
+    return measured
+
+
+def fits(measured, style):
+    return (sum(m.height for m in measured) + ROW_GAP * (len(measured) - 1)
+            <= style.height - 2 * style.margin)
+
+
+def place_rows(layout, rows, measured, centred):
+    style = layout.style
+    height = sum(m.height for m in measured) + ROW_GAP * (len(measured) - 1)
+    y = (style.height - height) / 2 if centred else style.margin
+    elements = []
+    for row, m in zip(rows, measured):
+        for k, line in enumerate(m.caption):
+            elements.append(TextElement(row["frame"], line, style.margin + 2,
+                                        y + style.caption_px + k * CAPTION_LINE,
+                                        style.caption_px, "label"))
+        top = y + m.caption_h
+        placed, species = layout.place(m.boxes, (style.width - m.width) / 2, top + m.above,
+                                       lambda item, row=row: item.get("frame", row["frame"]))
+        elements += placed
+        elements += decorate_row(row, species, layout, layout.where,
+                                 (top, top + m.above + m.below), plus_boxes(placed))
+        y += m.height + ROW_GAP
+    return elements
+
+
+def row_start(row):
+    """The first frame that shows anything of a row."""
+    return min([row["frame"]] + [item.get("frame", row["frame"]) for item in row["items"]])
+
+
+def continued_rows(rows):
+    """A row that starts with a reaction arrow goes on from the previous row's product: it
+    is drawn again at the row's start, so the row does not read as a new step from nothing."""
+    result = []
+    for row in rows:
+        items = row["items"]
+        if result and items and "arrow" in items[0]:
+            before = result[-1]["items"]
+            last_arrow = max([k for k, item in enumerate(before) if "arrow" in item] or [-1])
+            product = next((item for item in before[last_arrow + 1:] if "smiles" in item), None)
+            if product is not None:
+                copy = {k: v for k, v in product.items() if k not in ("frame", "note", "coef")}
+                copy["frame"] = items[0].get("frame", row["frame"])
+                row = dict(row, items=[copy] + items, bare=row)
+        result.append(row)
+    return result
+
+
+def wrap_caption(fonts, caption, width, size):
+    """A caption as lines no wider than `width` (one line when width is None)."""
+    if not caption:
+        return []
+    if width is None:
+        return [caption]
+    lines, line = [], ""
+    for word in caption.split(" "):
+        trial = f"{line} {word}" if line else word
+        if line and fonts.width(trial, size) > width:
+            lines.append(line)
+            line = word
+        else:
+            line = trial
+    return lines + [line]
+
+
+class RowAtoms:
+    """The atoms that a row's curved arrows name: those of the species left of the row's
+    first reaction arrow (the step's starting side), by map number."""
+
+    def __init__(self, row, species, where):
+        starting = []
+        for item in row["items"]:
+            if "arrow" in item:
+                break
+            starting.append(id(item))
+        self.by_map = {}
+        for item, element in species:
+            if id(item) not in starting:
+                continue
+            for number, index in element.drawing.maps.items():
+                if number in self.by_map:
+                    raise MediaError(f"{where}: map number {number} used twice on the "
+                                     "starting side of one row")
+                self.by_map[number] = (item, element, index)
+
+    def get(self, number, where):
+        if number not in self.by_map:
+            raise MediaError(f"{where}: no atom left of the row's first reaction arrow has "
+                             f"map number {number}")
+        return self.by_map[number]
+
+
+ARROW_ROOM = 18
+
+
+def plus_boxes(elements):
+    """The "+" signs among placed elements, as boxes that curved arrows keep off."""
+    return [(e.x - e.half - 2, e.y - e.half - 2, e.x + e.half + 2, e.y + e.half + 2)
+            for e in elements if isinstance(e, PlusElement)]
+
+
+def decorate_row(row, species, layout, where, band, keep_off=()):
+    """Places lone pairs, radical electrons, notes and partial double bonds, then the curved
+    arrows of a row, which start at those electrons."""
+    atoms = RowAtoms(row, species, where)
+    font_px = layout.font_px
+    # Lone pairs and single electrons, each with the direction it should face if an arrow
+    # starts there.
+    wanted = {}  # (element id, atom index) -> {"pairs": n, "singles": n, "toward": [...]}
+    for item, element in species:
+        for index, count in (element.drawing.pairs.items() if layout.electrons else ()):
+            wanted.setdefault((id(element), index), new_want(element, index))["pairs"] = count
+        for index, spot in element.drawing.spots.items():
+            if spot.radicals:
+                wanted.setdefault((id(element), index), new_want(element, index))["singles"] = \
+                    spot.radicals
+    arrows = row.get("arrows", [])
+    for arrow in arrows:
+        source = arrow["from"]
+        for kind in ("pair", "electron"):
+            if kind in source:
+                _, element, index = atoms.get(source[kind], where)
+                want = wanted.setdefault((id(element), index), new_want(element, index))
+                key = "pairs" if kind == "pair" else "singles"
+                want[key] = max(want[key], 1)
+                want["toward"].append((kind, target_point(arrow["to"], atoms, where)))
+    starts = {}
+    for want in wanted.values():
+        starts.update(place_electrons(want, font_px))
+    for item, element in species:
+        for number, note in item.get("atom_notes", {}).items():
+            place_note(element, map_index(element.drawing.maps, int(number), where), note,
+                       layout)
+        for a, b in item.get("partial_pi", []):
+            ia = map_index(element.drawing.maps, a, where)
+            ib = map_index(element.drawing.maps, b, where)
+            if frozenset((ia, ib)) not in element.drawing.bonds:
+                raise MediaError(f"{where}: partial_pi {a}-{b} is not a bond")
+            element.dashes.append(partial_line(element, ia, ib))
+    obstacles = [element.spot_at(i) for _, element in species for i in element.drawing.spots]
+    dots = [dot for _, element in species for dot in element.dots]
+    labels = [shifted(box, element.x, element.y) for _, element in species
+              for spot in element.drawing.spots.values()
+              for box in (spot.box, spot.charge_box) if box is not None] + list(keep_off)
+    labels += [box for _, element in species for note, x, baseline, size in element.notes
+               for box in [layout.fonts.ink_box(note, x, baseline, size)] if box is not None]
+    curved = []
+    for arrow in arrows:
+        frame = arrow.get("frame", row["frame"])
+        for ref in ("from", "to"):
+            for number in ref_numbers(arrow[ref]):
+                _, element, _ = atoms.get(number, where)
+                if element.frame > frame:
+                    raise MediaError(f"{where}: an arrow in frame {frame} uses atom {number} "
+                                     f"of a species that appears in frame {element.frame}")
+        curved.append(curved_arrow(arrow, atoms, starts, obstacles, dots, labels, band, layout,
+                                   where, frame))
+    return curved
+
+
+def new_want(element, index):
+    return {"element": element, "index": index, "pairs": 0, "singles": 0, "toward": []}
+
+
+
+
+def place_electrons(want, font_px):
+    """Draws the wanted electrons of one atom; returns the arrow start of each that an arrow
+    leaves from, keyed by (kind, atom index, element id): a point and the direction away
+    from the atom."""
+    element, index = want["element"], want["index"]
+    spot = element.drawing.spots[index]
+    cx, cy = element.spot_at(index)
+    occupied = spot.occupied()
+    starts = {}
+    groups = []
+    for kind, target in want["toward"]:
+        angle = best_direction(occupied, math.atan2(target[1] - cy, target[0] - cx))
+        occupied.append((angle, 0.0))
+        groups.append((kind, angle))
+    pairs = want["pairs"] - sum(1 for kind, _ in groups if kind == "pair")
+    singles = want["singles"] - sum(1 for kind, _ in groups if kind == "electron")
+    for kind, count in (("pair", pairs), ("electron", singles)):
+        for _ in range(max(0, count)):
+            angle = best_direction(occupied)
+            occupied.append((angle, 0.0))
+            groups.append((kind, angle))
+    dot_gap = max(2.2, 0.2 * font_px)
+    # Dots keep off the charge sign and off the labels of the atoms around.
+    blocked = [shifted(spot.charge_box, element.x, element.y)] + [
+        shifted(box, element.x, element.y) for i, other in element.drawing.spots.items()
+        if i != index for box in (other.box, other.charge_box) if box is not None]
+    blocked = [box for box in blocked if box is not None]
+
+    def dots_at(kind, angle):
+        r = spot.radius(angle, font_px) + dot_gap + 1
+        px, py = cx + r * math.cos(angle), cy + r * math.sin(angle)
+        if kind == "electron":
+            return [(px, py)], (px, py)
+        nx, ny = -math.sin(angle) * dot_gap, math.cos(angle) * dot_gap
+        return [(px + nx, py + ny), (px - nx, py - ny)], (px, py)
+
+    for g, (kind, angle) in enumerate(groups):
+        # Turn a group off what it would touch.
+        for turn in CHARGE_TURNS:
+            dots, (px, py) = dots_at(kind, angle + turn)
+            if all(box_distance(box, d) >= DOT_CLEARANCE for box in blocked for d in dots):
+                break
+        angle += turn
+        element.dots += dots
+        if g < len(want["toward"]):
+            starts.setdefault((kind, index, id(element)),
+                              ((px + 3 * math.cos(angle), py + 3 * math.sin(angle)),
+                               (math.cos(angle), math.sin(angle))))
+    return starts
+
+
+CHARGE_TURNS = [math.radians(d) for d in (0, 12, -12, 24, -24, 36, -36, 48, -48, 60, -60)]
+DOT_CLEARANCE = 3.5  # from a dot's centre to the nearest ink of a charge sign
+
+
+def box_distance(box, point):
+    left, top, right, bottom = box
+    dx = max(left - point[0], 0.0, point[0] - right)
+    dy = max(top - point[1], 0.0, point[1] - bottom)
+    return math.hypot(dx, dy)
+
+
+def place_note(element, index, note, layout):
+    """A small note at an atom (a delta sign), clear of its bonds, electrons and labels."""
+    font_px = layout.font_px
+    spot = element.drawing.spots[index]
+    cx, cy = element.spot_at(index)
+    occupied = spot.occupied() + [(math.atan2(y - cy, x - cx), 0.0) for x, y in element.dots
+                                  if math.hypot(x - cx, y - cy) < 3 * font_px]
+    angle = best_direction(occupied, -math.pi / 2)
+    size = round(font_px * 0.8)
+    labels = [shifted(s.box, element.x, element.y) for s in element.drawing.spots.values()
+              if s.box is not None]
+    r = spot.radius(angle, font_px) + 0.3 * font_px
+    for _ in range(12):  # out along the direction until the note touches nothing
+        px, py = cx + r * math.cos(angle), cy + r * math.sin(angle)
+        width = layout.fonts.width(note, size)
+        x, baseline = px - width / 2, py + 0.35 * size
+        box = layout.fonts.ink_box(note, x, baseline, size)
+        if box is None or (not any(boxes_meet(box, label, 1.0) for label in labels) and
+                           all(box_distance(box, dot) >= layout.style.dot + 1 for dot in
+                               element.dots)):
+            break
+        r += 1.5
+    element.notes.append((note, x, baseline, size))
+
+
+def boxes_meet(a, b, gap):
+    return (min(a[2], b[2]) - max(a[0], b[0]) > -gap and
+            min(a[3], b[3]) - max(a[1], b[1]) > -gap)
+
+
+def partial_line(element, ia, ib):
+    """The dashed second line of a bond being made or broken, on its less crowded side."""
+    (ax, ay), (bx, by) = element.spot_at(ia), element.spot_at(ib)
+    length = math.hypot(bx - ax, by - ay)
+    nx, ny = -(by - ay) / length, (bx - ax) / length
+    mx, my = (ax + bx) / 2, (ay + by) / 2
+    others = [element.spot_at(i) for i in element.drawing.spots if i not in (ia, ib)]
+
+    def crowding(sign):
+        px, py = mx + sign * nx * 10, my + sign * ny * 10
+        return sum(1 / max(1.0, math.hypot(px - x, py - y)) for x, y in others)
+
+    sign = 1 if crowding(1) <= crowding(-1) else -1
+    off = 5.0
+    t = 0.18
+    return ((ax + (bx - ax) * t + sign * nx * off, ay + (by - ay) * t + sign * ny * off),
+            (bx - (bx - ax) * t + sign * nx * off, by - (by - ay) * t + sign * ny * off))
