@@ -149,6 +149,26 @@ class CardTest(ScreenReaderCase):
                                           (words, "image", f"Mechanism, step 2 of {FRAMES}")])
         self.told(lambda: main.key("t"), [(name, "label", "Under SN1/E1 conditions")])
 
+    def test_the_generated_media_give_their_words(self):
+        generated = os.path.join(os.path.dirname(cases.BINARY), "media")
+        with open(os.path.join(generated, "dib", f"{STEM}.txt"), encoding="utf-8") as f:
+            words = " ".join(line.strip() for line in f if line.strip())
+        with open(os.path.join(generated, "avi", f"{STEM}.txt"), encoding="utf-8") as f:
+            captions = [line.rstrip("\r\n") for line in f]
+        self.make_home(f"kvr_path={self.home}\r\navi_path={generated}/avi\r\n"
+                       f"dib_path={generated}/dib\r\n".encode())
+        with open(self.path("USER.CFG"), "wb") as f:
+            f.write(f":One\r\n{STEM};\r\n".encode())
+        program = self.start()
+        chooser = program.window(CHOOSER)
+        chooser.key("Return")
+        chooser.wait_closed()
+        main = program.window(MAIN)
+        self.read(main, "image", "Reaction drawing", words)
+        self.read(main, "image", f"Mechanism, step {FRAMES} of {FRAMES}", captions[FRAMES - 1])
+        main.key("h")
+        self.read(main, "image", f"Mechanism, step 1 of {FRAMES}", captions[0])
+
     def test_without_words_beside_the_media_the_pictures_say_the_reaction_name(self):
         main = self.open_card(words=False)
         self.read(main, "image", "Reaction drawing", NAME)
