@@ -380,12 +380,17 @@ void MainDialog::EvCommand(int id) {
 }
 
 void MainDialog::Jump() {
-    if (const auto id = PickFromJumpMenu(BuildJumpMenu(ls, this), mapToGlobal(QPoint(0, 30))))
+    auto menu = BuildJumpMenu(ls, this);
+    // A screen reader announces the menu as it opens under the button's name.
+    menu->setAccessibleName(jumpButton->accessibleName());
+    if (const auto id = PickFromJumpMenu(std::move(menu), mapToGlobal(QPoint(0, 30))))
         EvCommand(*id);
 }
 
 void MainDialog::GJump() {
-    if (const auto id = PickFromJumpMenu(BuildGroupJumpMenu(ls, this), mapToGlobal(QPoint(60, 30))))
+    auto menu = BuildGroupJumpMenu(ls, this);
+    menu->setAccessibleName(groupJumpButton->accessibleName());
+    if (const auto id = PickFromJumpMenu(std::move(menu), mapToGlobal(QPoint(60, 30))))
         EvCommand(*id);
 }
 

@@ -74,13 +74,15 @@ class ScreenReaderCase(cases.HomeCase):
 
     def told(self, action, expected):
         """Runs `action` and waits until a screen reader has been told each of `expected`:
-        (event, role, the start of the name) as a listener hears them."""
+        (event, role, the start of the name) as a listener hears them; returns the nodes
+        the events came from."""
         from gi.repository import GLib
         heard = []
 
         def listener(event):
             try:
-                heard.append((event.type, event.source.getRoleName(), event.source.name))
+                heard.append((event.type, event.source.getRoleName(), event.source.name,
+                              event.source))
             except Exception:  # a source gone before it is read
                 pass
         kinds = sorted({kind for kind, _, _ in expected})
@@ -93,8 +95,10 @@ class ScreenReaderCase(cases.HomeCase):
                 while context.iteration(False):
                     pass
                 return all(any(kind == k and role == r and said.startswith(start)
-                               for k, r, said in heard) for kind, role, start in expected)
-            driver.wait_for(all_heard, f"{expected}", describe=lambda: f"heard {heard}")
+                               for k, r, said, _ in heard) for kind, role, start in expected)
+            driver.wait_for(all_heard, f"{expected}",
+                            describe=lambda: f"heard {[h[:3] for h in heard]}")
+            return [source for _, _, _, source in heard]
         finally:
             driver.pyatspi.Registry.deregisterEventListener(listener, *kinds)
 
@@ -218,6 +222,16 @@ class ControlsTest(ScreenReaderCase):
             driver.send_keys("Tab")
             time.sleep(0.1)
         self.assertIn("focused", driver.states(jump), "Tab reaches the jump button")
+
+        # Popup menus stand outside the tree; the jump menu is announced as it opens, by
+        # the button's name, and its items are read from it.
+        sources = self.told(lambda: driver.send_keys("space"),
+                            [("object:state-changed:showing", "popup menu",
+                              "Jump to a reaction")])
+        menu = next(s for s in sources if s.getRoleName() == "popup menu")
+        self.assertEqual([item.name for item in driver.find_all(menu, "menu item")],
+                         [f"1. {NAME}"])
+        driver.send_keys("Escape")
 
     def test_the_about_box_and_the_help_window_have_names_and_roles(self):
         main = self.open_card()
