@@ -1,6 +1,7 @@
 #include "catalogue/LList.h"
 #include "platform/TerminationSignals.h"
 #include "platform/gui/QtMessageBox.h"
+#include "review/ReviewTime.h"
 #include "settings/Options.h"
 #include "shell/KVRFrameWin.h"
 #include "shell/KvrApp.h"
@@ -48,6 +49,19 @@ void CloseEverything(KvrApp& app) {
     app.frame->close();
 }
 
+// KVR_NOW=2026-01-31T08:05:00Z starts the study's clock at that moment: how the end-to-end
+// tests move a day on between two runs. Only that exact form is taken.
+Clock StudyClock() {
+    const char* now = std::getenv("KVR_NOW");
+    if (!now)
+        return SystemNow;
+    if (const auto start = ParseReviewTime(now))
+        return ClockStartingAt(*start);
+    std::fputs("KVR_NOW is not a time such as 2026-01-31T08:05:00Z; the system clock is used\n",
+               stderr);
+    return SystemNow;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -66,7 +80,7 @@ int main(int argc, char** argv) {
     std::error_code noFolder;
     Options options(std::filesystem::current_path(noFolder).native());
     LList ls(options);
-    KvrApp app(options, ls);
+    KvrApp app(options, ls, StudyClock());
     app.InitMainWindow();
     const TerminationSignals endOnSignal([&app] { CloseEverything(app); });
     return app.Run();
