@@ -199,8 +199,8 @@ def overall_scene(rows, style, fonts, cache, where):
                                            lambda item: 0)
             elements += placed
             # Radical electrons, lone pairs and notes, as in a mechanism row without arrows.
-            elements += decorate_row({"items": row, "frame": 0}, species, layout, where,
-                                     (y, y + above + below))
+            elements += decorate_row({"items": row, "frame": 0}, placed, species, layout,
+                                     where, (y, y + above + below))
             y += above + below + gap
         return elements
 
@@ -309,8 +309,8 @@ def place_rows(layout, rows, measured, centred):
         placed, species = layout.place(m.boxes, (style.width - m.width) / 2, top + m.above,
                                        lambda item, row=row: item.get("frame", row["frame"]))
         elements += placed
-        elements += decorate_row(row, species, layout, layout.where,
-                                 (top, top + m.above + m.below), plus_boxes(placed))
+        elements += decorate_row(row, placed, species, layout, layout.where,
+                                 (top, top + m.above + m.below))
         y += m.height + ROW_GAP
     return elements
 
@@ -391,9 +391,34 @@ def plus_boxes(elements):
             for e in elements if isinstance(e, PlusElement)]
 
 
-def decorate_row(row, species, layout, where, band, keep_off=()):
-    """Places lone pairs, radical electrons, notes and partial double bonds, then the curved
-    arrows of a row, which start at those electrons."""
+def centre_pluses(placed, fonts, font_px):
+    """Moves each "+" of a row to the middle of the white between the ink on its left and
+    on its right (structures with their electrons and notes, coefficients, brackets) at the
+    height of the row's axis, where lone pairs may reach further out than on the other side."""
+    inks = []
+    for e in placed:
+        if isinstance(e, SpeciesElement):
+            h, w = e.drawing.image.shape[:2]
+            inks.append((e.x, e.y, e.x + w, e.y + h))
+            inks += [(x - 2, y - 2, x + 2, y + 2) for x, y in e.dots]
+            inks += [fonts.ink_box(*note) for note in e.notes]
+        elif isinstance(e, TextElement):
+            inks.append(fonts.ink_box(e.markup, e.x, e.baseline, e.size))
+        elif isinstance(e, BracketElement):
+            inks.append(e.box)
+    inks = [box for box in inks if box is not None]
+    for plus in (e for e in placed if isinstance(e, PlusElement)):
+        near = [box for box in inks if box[1] < plus.y + font_px and box[3] > plus.y - font_px]
+        left = max((box[2] for box in near if box[0] + box[2] < 2 * plus.x), default=None)
+        right = min((box[0] for box in near if box[0] + box[2] > 2 * plus.x), default=None)
+        if left is not None and right is not None:
+            plus.x = math.floor((left + right) / 2)
+
+
+def decorate_row(row, placed, species, layout, where, band):
+    """Places lone pairs, radical electrons, notes and partial double bonds, centres the
+    row's "+" signs in the room they leave, then draws the curved arrows of the row, which
+    start at those electrons. `placed`: the row's elements."""
     atoms = RowAtoms(row, species, where)
     font_px = layout.font_px
     # Lone pairs and single electrons, each with the direction it should face if an arrow
@@ -418,7 +443,7 @@ def decorate_row(row, species, layout, where, band, keep_off=()):
                 want["toward"].append((kind, target_point(arrow["to"], atoms, where)))
     starts = {}
     for want in wanted.values():
-        starts.update(place_electrons(want, font_px))
+        starts.update(place_electrons(want, font_px, layout.style.dot))
     for item, element in species:
         for number, note in item.get("atom_notes", {}).items():
             place_note(element, map_index(element.drawing.maps, int(number), where), note,
@@ -429,11 +454,12 @@ def decorate_row(row, species, layout, where, band, keep_off=()):
             if frozenset((ia, ib)) not in element.drawing.bonds:
                 raise MediaError(f"{where}: partial_pi {a}-{b} is not a bond")
             element.dashes.append(partial_line(element, ia, ib))
+    centre_pluses(placed, layout.fonts, font_px)
     obstacles = [element.spot_at(i) for _, element in species for i in element.drawing.spots]
     dots = [dot for _, element in species for dot in element.dots]
     labels = [shifted(box, element.x, element.y) for _, element in species
               for spot in element.drawing.spots.values()
-              for box in (spot.box, spot.charge_box) if box is not None] + list(keep_off)
+              for box in (spot.box, spot.charge_box) if box is not None] + plus_boxes(placed)
     labels += [box for _, element in species for note, x, baseline, size in element.notes
                for box in [layout.fonts.ink_box(note, x, baseline, size)] if box is not None]
     curved = []
@@ -456,10 +482,11 @@ def new_want(element, index):
 
 
 
-def place_electrons(want, font_px):
+def place_electrons(want, font_px, dot):
     """Draws the wanted electrons of one atom; returns the arrow start of each that an arrow
     leaves from, keyed by (kind, atom index, element id): a point and the direction away
-    from the atom."""
+    from the atom. Electrons an arrow leaves from face its target; the others spread evenly
+    around the atom between its bonds, its charge and each other."""
     element, index = want["element"], want["index"]
     spot = element.drawing.spots[index]
     cx, cy = element.spot_at(index)
@@ -470,36 +497,47 @@ def place_electrons(want, font_px):
         angle = best_direction(occupied, math.atan2(target[1] - cy, target[0] - cx))
         occupied.append((angle, 0.0))
         groups.append((kind, angle))
+    free = []
     pairs = want["pairs"] - sum(1 for kind, _ in groups if kind == "pair")
     singles = want["singles"] - sum(1 for kind, _ in groups if kind == "electron")
     for kind, count in (("pair", pairs), ("electron", singles)):
         for _ in range(max(0, count)):
             angle = best_direction(occupied)
             occupied.append((angle, 0.0))
-            groups.append((kind, angle))
+            free.append([kind, angle])
+    spread([o for o, _ in occupied[:len(occupied) - len(free)]], free)
+    groups += [(kind, angle) for kind, angle in free]
     dot_gap = max(2.2, 0.2 * font_px)
     # Dots keep off the charge sign and off the labels of the atoms around.
     blocked = [shifted(spot.charge_box, element.x, element.y)] + [
         shifted(box, element.x, element.y) for i, other in element.drawing.spots.items()
         if i != index for box in (other.box, other.charge_box) if box is not None]
     blocked = [box for box in blocked if box is not None]
+    spacing = 4 * dot  # centre to centre: a dot's width of white between two groups
 
-    def dots_at(kind, angle):
-        r = spot.radius(angle, font_px) + dot_gap + 1
+    def dots_at(kind, angle, out):
+        r = spot.radius(angle, font_px) + dot_gap + 1 + out
         px, py = cx + r * math.cos(angle), cy + r * math.sin(angle)
         if kind == "electron":
             return [(px, py)], (px, py)
         nx, ny = -math.sin(angle) * dot_gap, math.cos(angle) * dot_gap
         return [(px + nx, py + ny), (px - nx, py - ny)], (px, py)
 
+    def clear(dots):
+        # Off the blocked boxes and the electrons drawn so far on this structure.
+        return (all(box_distance(box, d) >= DOT_CLEARANCE for box in blocked for d in dots) and
+                all(math.hypot(d[0] - q[0], d[1] - q[1]) >= spacing for d in dots
+                    for q in element.dots))
+
     for g, (kind, angle) in enumerate(groups):
-        # Turn a group off what it would touch.
-        for turn in CHARGE_TURNS:
-            dots, (px, py) = dots_at(kind, angle + turn)
-            if all(box_distance(box, d) >= DOT_CLEARANCE for box in blocked for d in dots):
-                break
+        # Turn a group off what it would touch; round a small label (I) with many groups,
+        # move it further out.
+        tried = [(turn, out) for out in OUTWARD for turn in CHARGE_TURNS]
+        turn, out = next((t for t in tried if clear(dots_at(kind, angle + t[0], t[1])[0])),
+                         (0.0, 0.0))  # none clear: where it belongs, and the lint says so
         angle += turn
-        element.dots += dots
+        dots, (px, py) = dots_at(kind, angle, out)
+        element.electrons.append(dots)
         if g < len(want["toward"]):
             starts.setdefault((kind, index, id(element)),
                               ((px + 3 * math.cos(angle), py + 3 * math.sin(angle)),
@@ -507,7 +545,28 @@ def place_electrons(want, font_px):
     return starts
 
 
+def spread(fixed, free, rounds=40):
+    """Moves the `free` groups ([kind, angle]) to even spacing around an atom: each in turn
+    goes where it is pushed least by the `fixed` directions (bonds, H letters, the charge,
+    electrons facing an arrow) and the other groups, until none moves."""
+    grid = [math.radians(d) for d in range(-180, 180, 2)]
+
+    def push(angle, others):
+        return sum(1.0 / max(angle_gap(angle, o), 0.05) ** 2 for o in others)
+
+    for _ in range(rounds):
+        moved = False
+        for group in free:
+            others = fixed + [g[1] for g in free if g is not group]
+            best = min(grid, key=lambda a: (round(push(a, others), 6), angle_gap(a, group[1])))
+            if angle_gap(best, group[1]) > 1e-9:
+                group[1], moved = best, True
+        if not moved:
+            break
+
+
 CHARGE_TURNS = [math.radians(d) for d in (0, 12, -12, 24, -24, 36, -36, 48, -48, 60, -60)]
+OUTWARD = (0.0, 1.5, 3.0, 4.5, 6.0)  # px further from the atom, when no turn is clear
 DOT_CLEARANCE = 3.5  # from a dot's centre to the nearest ink of a charge sign
 
 

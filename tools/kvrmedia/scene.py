@@ -18,9 +18,13 @@ class SpeciesElement(Element):
         super().__init__(frame)
         self.drawing, self.x, self.y = drawing, x, y
         self.name = name  # its SMILES, to name it in messages
-        self.dots = []  # (x, y) of drawn electrons
+        self.electrons = []  # drawn electron groups (a pair, a single electron): [(x, y)]
         self.notes = []  # (markup, x, baseline, size)
         self.dashes = []  # ((x, y), (x, y)) of the second line of partial double bonds
+
+    @property
+    def dots(self):
+        return [dot for group in self.electrons for dot in group]
 
     def spot_at(self, index):
         s = self.drawing.spots[index]

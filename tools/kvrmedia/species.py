@@ -311,7 +311,8 @@ def draw_species(item, bond_px, font_px, line_px, where, electrons=False):
         layout_2d(frag, item, frag_maps)
         image, points, glyphs = draw_fragment(frag, bond_px, font_px, line_px)
         pieces.append((order, frag, image, points, glyphs))
-    gap = int(0.45 * bond_px) + 4
+    # Ions side by side (Na+ I-) leave room for the lone pairs drawn between them.
+    gap = int(0.45 * bond_px) + 4 + (font_px // 2 if electrons else 0)
     height = max(piece[2].shape[0] for piece in pieces)
     width = sum(piece[2].shape[1] for piece in pieces) + gap * (len(pieces) - 1)
     canvas = np.full((height, width, 3), 255, np.uint8)
