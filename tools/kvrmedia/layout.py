@@ -25,18 +25,22 @@ class Layout:
         self.font_px = style.font(bond_px)
         self.where = where
 
-    def species_drawing(self, item):
+    def species_drawing(self, item, arrow_atoms=()):
+        """`arrow_atoms`: the map numbers the row's curved arrows name in this species."""
+        # Only a triple-bonded carbon is drawn differently for an arrow (see draw_species).
+        arrow_atoms = frozenset(arrow_atoms) if "#" in item["smiles"] else frozenset()
         key = (species_key(item), self.bond_px, self.font_px, self.style.bond_line,
-               self.electrons)
+               self.electrons, arrow_atoms)
         if key not in self.cache:
             self.cache[key] = draw_species(item, self.bond_px, self.font_px,
-                                           self.style.bond_line, self.where, self.electrons)
+                                           self.style.bond_line, self.where, self.electrons,
+                                           arrow_atoms)
         return self.cache[key]
 
-    def measure(self, item, sources=()):
+    def measure(self, item, sources=(), arrow_atoms=()):
         s = self.style
         if "smiles" in item:
-            d = self.species_drawing(item)
+            d = self.species_drawing(item, arrow_atoms)
             h, w = d.image.shape[:2]
             drawn = (d.pairs or set(d.maps) & set(sources) or
                      any(spot.radicals for spot in d.spots.values()))
@@ -52,7 +56,7 @@ class Layout:
                 below += s.text_px + 3
                 width = max(width, self.fonts.width(item["note"], s.text_px - 1) + 4)
             box = Box(item, width, above, below)
-            box.pad = pad
+            box.pad, box.drawing = pad, d
             return box
         if "plus" in item:
             return Box(item, self.fonts.width("+", self.font_px + 2) + 10, self.font_px, 4)
@@ -82,12 +86,15 @@ class Layout:
     def row(self, items, arrows=(), radical=False):
         """Measures a row; `arrows` are its curved arrows, whose electrons need room."""
         sources = [n for a in arrows for k, n in a["from"].items() if k in ("pair", "electron")]
+        named = {n for a in arrows for ref in (a["from"], a["to"]) for n in ref_numbers(ref)}
         boxes = []
         for item, following in zip(items, list(items[1:]) + [None]):
+            if "arrow" in item:
+                named = set()  # arrows name atoms of the step's starting side only
             if "pairs" in item:
                 raise MediaError(f"{self.where}: {item.get('smiles')} lists its own lone pairs; "
                                  "they come from media/species.json")
-            boxes.append(self.measure(item, sources))
+            boxes.append(self.measure(item, sources, named))
             if following is not None and "smiles" in item and "smiles" in following:
                 if not radical:
                     raise MediaError(
@@ -110,7 +117,7 @@ class Layout:
         for box in boxes:
             item, frame = box.item, frame_of(box.item)
             if "smiles" in item:
-                d = self.species_drawing(item)
+                d = box.drawing
                 h, w = d.image.shape[:2]
                 inner = x + (box.width - w) / 2
                 if "coef" in item:
