@@ -384,6 +384,19 @@ class DrawingTest(unittest.TestCase):
                                      (white_left, white_right))
                 self.assertEqual(problems, [])
 
+    def test_a_formula_is_measured_as_labels_are(self):
+        # Text items had no figures, so a formula with tiny subscripts would have passed.
+        for formula, measured in (("C_nH_{2n+2}", True), ("HSO_4^-", True),
+                                  ("a sentence with H_2O", False)):
+            with self.subTest(formula=formula):
+                _, figures, _ = frame_of([{"frame": 0, "items": [{"text": formula}]}])
+                if measured:
+                    size = scene.CLIP_STYLE.font_max + 1
+                    self.assertAlmostEqual(figures["label"], size, delta=1)
+                    self.assertAlmostEqual(figures["script"], 0.7 * size, delta=1)
+                else:
+                    self.assertIsNone(figures["label"])
+
     def test_a_bond_to_a_condensed_label_ends_clear_of_its_subscripts(self):
         # The drawer lets the bond from CH3(CH2)5 meet the 5 unless the generator ends it.
         for smiles in ("*[CH2:2][OH:3] |$CH<sub>3</sub>(CH<sub>2</sub>)<sub>5</sub>;;$|",

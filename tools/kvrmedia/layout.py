@@ -81,7 +81,7 @@ class Layout:
 
     def text_size(self, item):
         """A formula is written as large as the atom labels; a sentence as other text."""
-        return self.style.text_px if " " in item["text"] else self.font_px + 1
+        return self.font_px + 1 if is_formula(item) else self.style.text_px
 
     def row(self, items, arrows=(), radical=False):
         """Measures a row; `arrows` are its curved arrows, whose electrons need room."""
@@ -165,9 +165,14 @@ class Layout:
             elif "text" in item:
                 size = self.text_size(item)
                 elements.append(TextElement(frame, item["text"], x + 4, axis + 0.36 * size,
-                                            size, "black"))
+                                            size, "black", formula=is_formula(item)))
             x += box.width
         return elements, species
+
+
+def is_formula(item):
+    """A text item without a space is a formula (C_nH_{2n+2}), one with a space a sentence."""
+    return " " not in item["text"]
 
 
 REACTION_ARROWS = ("\u2192", "\u21cc", "\u2194")  # reaction, equilibrium, resonance

@@ -44,6 +44,10 @@ def measure(elements, frame, indices, style, fonts):
             if box is not None:
                 marks.append(Mark("text", id(e), box, f"text \"{e.markup}\""))
             low("contrast", contrast(COLOURS[e.colour], COLOURS["white"]))
+            if e.formula:
+                letters, scripts = fonts.glyph_sizes(e.markup, e.size)
+                low("label", letters)
+                low("script", scripts)
         elif isinstance(e, PlusElement):
             h = e.half + style.plus_line / 2
             marks.append(Mark("plus", id(e), (e.x - h, e.y - h, e.x + h, e.y + h), "\"+\""))

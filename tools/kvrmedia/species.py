@@ -14,7 +14,7 @@ from rdkit.Geometry import Point2D
 
 from .colours import ELEMENTS, element_colour, is_metal, lone_pairs, rgb_of, unit_rgb
 from .model import MediaError
-from .text import FONT_FILE, prepare_fonts
+from .text import CAP_HEIGHT, FONT_FILE, prepare_fonts
 
 
 def parse_smiles(smiles):
@@ -252,11 +252,6 @@ def draw_fragment(frag, bond_px, font_px, line_px):
     glyphs = {i: [(b[0] - left, b[1] - top, b[2] - left, b[3] - top) for b in boxes]
               for i, boxes in glyphs.items()}
     return image, [(p.x - left, p.y - top) for p in points], glyphs
-
-
-# Share of the font size that DejaVu Sans' capitals and digits stand above the baseline: a
-# drawn glyph's height over it is the font size it was drawn at.
-CAP_HEIGHT = 0.729
 
 
 SCRIPT_GAP = 2.0  # px of white between a bond's end and a label's subscript
