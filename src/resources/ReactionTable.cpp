@@ -43,15 +43,13 @@ constexpr std::
                 "Gives a broad mixture of mainly straight-chain alkanes and alkenes, plus some "
                 "alcohols.  Not selective.;", // 42008
                 "Hydride reduction of carbonyl compounds via lithium aluminum "
-                "hydroxide;ah_lialh;9;LiAlH4 in dry ether or THF delivers H- to the carbonyl C, "
+                "hydride;ah_lialh;9;LiAlH4 in dry ether or THF delivers H- to the carbonyl C, "
                 "giving an aluminum alkoxide.  A separate aqueous workup protonates it: aldehyde "
                 "-> primary, ketone -> secondary alcohol.  LiAlH4 reacts violently with water and "
                 "alcohols.;", // 42009
                 "Hydride reduction of carbonyl compounds via sodium borohydride;ah_nabh4;4;B "
-                "moderates hydride activity (as opposed to NaH).  No HOH workup necessary", // 42010:
-                                                                                            // no
-                                                                                            // final
-                                                                                            // ";"
+                "moderates hydride activity (as opposed to LiAlH4).  No HOH workup "
+                "necessary", // 42010: no final ";"
                 "Hydrogen halide substitution;ah_halid;15;ROH + HX.  Protonation of O turns OH "
                 "into the good leaving group H2O.  Primary: SN2 by X-.  Secondary, tertiary: SN1 "
                 "via a carbocation, so rearrangements can occur.  Reactivity: HI > HBr > HCl "
@@ -63,8 +61,8 @@ constexpr std::
                 "Nucleophilic displacement of leaving groups by hydroxide ion;ah_nucds;12;HO- "
                 "(NaOH or KOH in water) displaces halide or sulfonate from a methyl or primary "
                 "carbon by SN2, with inversion, giving ROH.  With secondary and tertiary "
-                "substrates E2 competes and dominates, so tertiary alcohols are not made this "
-                "way.;", // 42013
+                "substrates E2 competes, dominating for tertiary, so tertiary alcohols are not "
+                "made this way.;", // 42013
                 "Oxidation of a secondary alcohol with aqueous Cr(VI);ah_2ndox;8;Na2Cr2O7 or CrO3 "
                 "in aqueous H2SO4.  ROH forms a chromate ester, then water removes the H on the "
                 "carbinol C as Cr leaves (Cr(VI) -> Cr(IV)) -> ketone, not oxidized further.  "
