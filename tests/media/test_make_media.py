@@ -6,10 +6,9 @@ Debian's interpreter has RDKit, pycairo and NumPy, which the generator needs.
 """
 
 import glob
-import importlib.machinery
-import importlib.util
 import json
 import os
+import pathlib
 import re
 import struct
 import subprocess
@@ -30,12 +29,8 @@ TABLE = os.path.join(ROOT, "src", "resources", "ReactionTable.cpp")
 STEMS = ["an_frhal", "ha_sn2"]
 
 
-def load_tool():
-    loader = importlib.machinery.SourceFileLoader("make_media", TOOL)
-    module = importlib.util.module_from_spec(
-        importlib.util.spec_from_loader("make_media", loader))
-    loader.exec_module(module)
-    return module
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+from kvrmedia import model, species  # noqa: E402
 
 
 def compiled_table():
@@ -228,28 +223,25 @@ class ReactionDataTest(unittest.TestCase):
         self.assertGreater(checked, 0)
 
     def test_every_mechanism_adds_something_in_each_frame(self):
-        tool = load_tool()
         for stem, frames in self.table:
             with self.subTest(stem=stem):
-                tool.load_reaction(stem, frames)  # raises on frames that add nothing
+                model.load_reaction(stem, frames)  # raises on frames that add nothing
 
     def test_a_file_that_disagrees_with_the_table_is_refused(self):
-        tool = load_tool()
         with tempfile.TemporaryDirectory() as folder:
             wrong = dict(self.data["ha_sn2"], frames=5)
             with open(os.path.join(folder, "ha_sn2.json"), "w", encoding="utf-8") as f:
                 json.dump(wrong, f)
-            with self.assertRaisesRegex(tool.MediaError, "table says 4"):
-                tool.load_reaction("ha_sn2", 4, tool.pathlib.Path(folder))
+            with self.assertRaisesRegex(model.MediaError, "table says 4"):
+                model.load_reaction("ha_sn2", 4, pathlib.Path(folder))
 
 
 class AtomMapTest(unittest.TestCase):
     """Map numbers name atoms for arrows; the drawings must never show them."""
 
     def test_the_drawer_only_gets_molecules_without_map_numbers(self):
-        tool = load_tool()
         drawn = []
-        real = tool.new_drawer
+        real = species.new_drawer
 
         class Watched:
             def __init__(self, drawer):
@@ -262,15 +254,17 @@ class AtomMapTest(unittest.TestCase):
             def __getattr__(self, name):
                 return getattr(self.drawer, name)
 
-        tool.new_drawer = lambda *args, **kwargs: Watched(real(*args, **kwargs))
-        tool.draw_species({"smiles": "[CH3:7][Br:8].[OH-:9]"}, 25, 16, 2, "test")
+        species.new_drawer = lambda *args, **kwargs: Watched(real(*args, **kwargs))
+        try:
+            species.draw_species({"smiles": "[CH3:7][Br:8].[OH-:9]"}, 25, 16, 2, "test")
+        finally:
+            species.new_drawer = real
         self.assertTrue(drawn)
         self.assertTrue(all(not any(maps) for maps in drawn), drawn)
 
     def test_a_mapped_species_draws_exactly_as_the_unmapped_one(self):
-        tool = load_tool()
-        mapped = tool.draw_species({"smiles": "[CH3:12][CH2:3][Br:7]"}, 25, 16, 2, "test")
-        plain = tool.draw_species({"smiles": "CCBr"}, 25, 16, 2, "test")
+        mapped = species.draw_species({"smiles": "[CH3:12][CH2:3][Br:7]"}, 25, 16, 2, "test")
+        plain = species.draw_species({"smiles": "CCBr"}, 25, 16, 2, "test")
         self.assertEqual(mapped.image.tobytes(), plain.image.tobytes())
         self.assertEqual(sorted(mapped.maps), [3, 7, 12])
 

@@ -1,0 +1,1 @@
+"""Draws the reaction drawings and mechanism clips from media/reactions."""

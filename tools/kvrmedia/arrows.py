@@ -1,0 +1,182 @@
+"""Curved arrows from electrons to atoms and bonds, and the reaction arrows."""
+
+import math
+
+from .colours import unit_rgb
+from .model import MediaError
+from .scene import CurvedArrowElement
+
+
+def ref_numbers(ref):
+    for key in ("pair", "electron", "atom"):
+        if key in ref:
+            return [ref[key]]
+    for key in ("bond", "between"):
+        if key in ref:
+            return list(ref[key])
+    raise MediaError(f"arrow end {ref} names no pair, electron, atom, bond or between")
+
+
+def target_point(ref, atoms, where):
+    numbers = ref_numbers(ref)
+    points = [atoms.get(n, where)[1].spot_at(atoms.get(n, where)[2]) for n in numbers]
+    return (sum(p[0] for p in points) / len(points), sum(p[1] for p in points) / len(points))
+
+
+def curved_arrow(arrow, atoms, starts, obstacles, band, layout, where, frame):
+    """A curved arrow from electrons (a lone pair, a single electron or a bond) to an atom,
+    a bond or the place between two atoms where a bond forms."""
+    font_px = layout.font_px
+    kind = arrow.get("kind", "pair")
+    if kind not in ("pair", "single"):
+        raise MediaError(f"{where}: arrow kind must be pair or single: {kind}")
+    source, target = arrow["from"], arrow["to"]
+    if "pair" in source or "electron" in source:
+        key = "pair" if "pair" in source else "electron"
+        _, element, index = atoms.get(source[key], where)
+        start = starts[(key, index, id(element))]
+        start_is_bond = False
+    elif "bond" in source:
+        start = bond_point(source["bond"], atoms, where)
+        start_is_bond = True
+    else:
+        raise MediaError(f"{where}: an arrow starts at a pair, an electron or a bond")
+    if "atom" in target:
+        _, element, index = atoms.get(target["atom"], where)
+        end_centre = element.spot_at(index)
+        spot = element.drawing.spots[index]
+        end_radius = spot.radius
+    elif "bond" in target:
+        end_centre = bond_point(target["bond"], atoms, where)
+        end_radius = constant_reach(3.0)
+    elif "between" in target:
+        end_centre = target_point(target, atoms, where)
+        end_radius = constant_reach(2.0)
+    else:
+        raise MediaError(f"{where}: an arrow ends at an atom, a bond or between two atoms")
+    dx, dy = end_centre[0] - start[0], end_centre[1] - start[1]
+    length = math.hypot(dx, dy) or 1.0
+    ux, uy = dx / length, dy / length
+    candidates = []
+    for sign in (1, -1):
+        nx, ny = -uy * sign, ux * sign
+        candidates.append(arrow_path(start, end_centre, (ux, uy), (nx, ny), length,
+                                     end_radius, font_px, start_is_bond))
+    bend = arrow.get("bend")
+    if bend:
+        want = {"up": (0, -1), "down": (0, 1), "left": (-1, 0), "right": (1, 0)}[bend]
+        choice = max(candidates, key=lambda c: c[1][0] * want[0] + c[1][1] * want[1])
+    else:
+        choice = max(candidates, key=lambda c: arrow_clearance(c[0], obstacles, band, layout.style))
+    return CurvedArrowElement(frame, choice[0], kind == "single")
+
+
+def constant_reach(radius):
+    """The end radius of a target without a label: the same in every direction."""
+    return lambda angle, font_px: radius
+
+
+def bond_point(pair, atoms, where):
+    (_, ea, ia), (_, eb, ib) = atoms.get(pair[0], where), atoms.get(pair[1], where)
+    if ea is not eb or frozenset((ia, ib)) not in ea.drawing.bonds:
+        raise MediaError(f"{where}: atoms {pair[0]} and {pair[1]} are not bonded")
+    (ax, ay), (bx, by) = ea.spot_at(ia), eb.spot_at(ib)
+    return ((ax + bx) / 2, (ay + by) / 2)
+
+
+def arrow_path(start, centre, u, n, length, end_radius, font_px, start_is_bond):
+    """Points of a cubic curve bulging to side n, ending just outside the target."""
+    # Land beside the target on the bulging side, so that the head points into it; a target
+    # close to the start (a bond's electrons going to one of its atoms) is reached from above.
+    r0 = end_radius(math.atan2(n[1], n[0]), font_px) + 2
+    facing = 1.0 if length > 2.5 * r0 else 0.15
+    land = math.atan2(-facing * u[1] + 0.9 * n[1], -facing * u[0] + 0.9 * n[0])
+    r = end_radius(land, font_px) + 2
+    end = (centre[0] + r * math.cos(land), centre[1] + r * math.sin(land))
+    if start_is_bond:
+        start = (start[0] + 2.5 * n[0], start[1] + 2.5 * n[1])
+    ex, ey = end[0] - start[0], end[1] - start[1]
+    span = math.hypot(ex, ey)
+    bulge = min(max(0.32 * span, 13.0), 34.0) / 0.75
+    c1 = (start[0] + 0.2 * ex + bulge * n[0], start[1] + 0.2 * ey + bulge * n[1])
+    c2 = (start[0] + 0.8 * ex + bulge * n[0], start[1] + 0.8 * ey + bulge * n[1])
+    points = []
+    for k in range(41):
+        t = k / 40
+        a, b, c, d = (1 - t) ** 3, 3 * t * (1 - t) ** 2, 3 * t * t * (1 - t), t ** 3
+        points.append((a * start[0] + b * c1[0] + c * c2[0] + d * end[0],
+                       a * start[1] + b * c1[1] + c * c2[1] + d * end[1]))
+    return points, n
+
+
+def arrow_clearance(points, obstacles, band, style):
+    """How well a curve keeps off the atoms, inside its row and inside the picture."""
+    inner = points[6:-6]
+    nearest = min(math.hypot(px - x, py - y) for px, py in inner for x, y in obstacles)
+    top, bottom = band
+    outside = sum(1 for x, y in points
+                  if not (2 <= x < style.width - 2 and max(2, top) <= y < min(style.height - 2,
+                                                                                bottom)))
+    return nearest - 100 * outside
+
+
+def draw_reaction_arrow(context, e, style):
+    context.set_source_rgb(*unit_rgb("black"))
+    context.set_line_width(style.line)
+    head, half = 8.0, 3.5
+    if e.kind == "\u2192":
+        context.move_to(e.x0, e.y)
+        context.line_to(e.x1 - head + 1, e.y)
+        context.stroke()
+        draw_head(context, (e.x1, e.y), (1, 0), head, half, False)
+    else:
+        # Equilibrium: two half-headed arrows.
+        for y, x_from, x_to, sign in ((e.y - 2.5, e.x0, e.x1, 1), (e.y + 2.5, e.x1, e.x0, -1)):
+            context.move_to(x_from, y)
+            context.line_to(x_to, y)
+            context.stroke()
+            context.move_to(x_to, y)
+            context.line_to(x_to - sign * head, y - sign * half)
+            context.line_to(x_to - sign * head, y)
+            context.close_path()
+            context.fill()
+
+
+def draw_head(context, tip, u, length, half, single, outer=None):
+    tx, ty = tip
+    bx, by = tx - u[0] * length, ty - u[1] * length
+    px, py = -u[1] * half, u[0] * half
+    context.move_to(tx, ty)
+    if single:
+        sign = 1 if outer is None or (px * outer[0] + py * outer[1]) >= 0 else -1
+        context.line_to(bx + sign * px, by + sign * py)
+        context.line_to(bx + u[0] * 1.5, by + u[1] * 1.5)
+    else:
+        context.line_to(bx + px, by + py)
+        context.line_to(bx + u[0] * 2, by + u[1] * 2)
+        context.line_to(bx - px, by - py)
+    context.close_path()
+    context.fill()
+
+
+def draw_curved_arrow(context, e, style):
+    context.set_source_rgb(*unit_rgb("arrow"))
+    context.set_line_width(style.line)
+    head = style.head
+    points = e.points
+    tip = points[-1]
+    # Stop the line inside the head, then draw the head along the curve's last direction.
+    back = next((p for p in reversed(points) if math.hypot(p[0] - tip[0], p[1] - tip[1]) >= head),
+                points[0])
+    ux, uy = tip[0] - back[0], tip[1] - back[1]
+    norm = math.hypot(ux, uy)
+    ux, uy = ux / norm, uy / norm
+    context.move_to(*points[0])
+    for p in points[1:]:
+        if math.hypot(p[0] - tip[0], p[1] - tip[1]) < head - 1:
+            break
+        context.line_to(*p)
+    context.stroke()
+    middle = points[len(points) // 2]
+    outer = (middle[0] - (points[0][0] + tip[0]) / 2, middle[1] - (points[0][1] + tip[1]) / 2)
+    draw_head(context, tip, (ux, uy), head, 3.3, e.single, outer)

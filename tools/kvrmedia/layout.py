@@ -1,0 +1,424 @@
+"""Rows of items laid out in a picture: structures, "+", arrows, captions and electrons."""
+
+import math
+
+from .arrows import curved_arrow, ref_numbers, target_point
+from .model import MediaError
+from .scene import (ArrowElement, BracketElement, PlusElement, SpeciesElement,
+                    TextElement)
+from .species import best_direction, draw_species, map_index, species_key
+
+
+class Box:
+    """An item measured for a row: width and its extent above and below the row's axis."""
+
+    def __init__(self, item, width, above, below):
+        self.item, self.width, self.above, self.below = item, width, above, below
+
+
+class Layout:
+    """Lays out rows of items (species, "+", arrows, text) at one structure size."""
+
+    def __init__(self, style, bond_px, fonts, cache, where, electrons):
+        self.style, self.bond_px, self.fonts, self.cache = style, bond_px, fonts, cache
+        self.electrons = electrons  # mechanisms show lone pairs; overall drawings do not
+        self.font_px = style.font(bond_px)
+        self.where = where
+
+    def species_drawing(self, item):
+        key = (species_key(item), self.bond_px, self.font_px, self.style.bond_line)
+        if key not in self.cache:
+            self.cache[key] = draw_species(item, self.bond_px, self.font_px,
+                                           self.style.bond_line, self.where)
+        return self.cache[key]
+
+    def measure(self, item, sources=()):
+        s = self.style
+        if "smiles" in item:
+            d = self.species_drawing(item)
+            h, w = d.image.shape[:2]
+            drawn = ((self.electrons and d.pairs) or set(d.maps) & set(sources) or
+                     any(spot.radicals for spot in d.spots.values()))
+            pad = d.extra + (s.electrons if drawn else 2)
+            width = w + 2 * pad
+            if item.get("ts"):
+                width += self.fonts.width("\u2021", s.text_px)
+            if "coef" in item:
+                width += self.fonts.width(item["coef"], self.font_px + 1) + 4
+            below = h / 2 + pad
+            if "note" in item:
+                below += s.text_px + 3
+                width = max(width, self.fonts.width(item["note"], s.text_px - 1) + 4)
+            return Box(item, width, h / 2 + pad, below)
+        if "plus" in item:
+            return Box(item, self.fonts.width("+", self.font_px + 2) + 10, self.font_px, 4)
+        if "arrow" in item:
+            above, below = as_lines(item.get("above")), as_lines(item.get("below"))
+            text = max([self.fonts.width(t, s.text_px) for t in above + below] or [0])
+            width = max(text + 14, s.arrow_min)
+            line = s.text_px + 3
+            return Box(item, width + 8, 6 + line * len(above), 6 + line * len(below))
+        if "text" in item:
+            return Box(item, self.fonts.width(item["text"], self.font_px + 1) + 8,
+                       self.font_px, 5)
+        raise MediaError(f"{self.where}: item has none of smiles, plus, arrow, text: {item}")
+
+    def row(self, items, arrows=(), radical=False):
+        """Measures a row; `arrows` are its curved arrows, whose electrons need room."""
+        sources = [n for a in arrows for k, n in a["from"].items() if k in ("pair", "electron")]
+        boxes = []
+        for item, following in zip(items, list(items[1:]) + [None]):
+            if "pairs" in item:
+                raise MediaError(f"{self.where}: {item.get('smiles')} lists its own lone pairs; "
+                                 "they come from media/species.json")
+            boxes.append(self.measure(item, sources))
+            if following is not None and "smiles" in item and "smiles" in following:
+                if not radical:
+                    raise MediaError(
+                        f"{self.where}: {item['smiles']} and {following['smiles']} stand side "
+                        "by side without a \"+\" (mark the row \"radical\": true where two "
+                        "radicals bond)")
+                # Radicals side by side react with each other: leave room for the bond that
+                # forms between them.
+                boxes.append(Box({}, self.bond_px, 0, 0))
+        width = sum(b.width for b in boxes)
+        above = max(b.above for b in boxes)
+        below = max(b.below for b in boxes)
+        return boxes, width, above, below
+
+    def place(self, boxes, left, axis, frame_of):
+        """Elements for a measured row; returns them with the species elements in order."""
+        s = self.style
+        elements, species = [], []
+        x = left
+        for box in boxes:
+            item, frame = box.item, frame_of(box.item)
+            if "smiles" in item:
+                d = self.species_drawing(item)
+                h, w = d.image.shape[:2]
+                inner = x + (box.width - w) / 2
+                if "coef" in item:
+                    cw = self.fonts.width(item["coef"], self.font_px + 1) + 4
+                    inner = x + (box.width - w + cw) / 2
+                    elements.append(TextElement(frame, item["coef"], inner - cw,
+                                                axis + 0.36 * self.font_px, self.font_px + 1,
+                                                "black"))
+                element = SpeciesElement(frame, d, round(inner), round(axis - h / 2))
+                elements.append(element)
+                species.append((item, element))
+                if item.get("ts"):
+                    pad = d.extra
+                    top, bottom = element.y - pad, element.y + h + pad
+                    l, r = element.x - pad, element.x + w + pad
+                    elements.append(BracketElement(frame, l, top, r, bottom))
+                    elements.append(TextElement(frame, "\u2021", r + 2, top + s.text_px,
+                                                s.text_px, "black"))
+                if "note" in item:
+                    nw = self.fonts.width(item["note"], s.text_px - 1)
+                    elements.append(TextElement(frame, item["note"], x + (box.width - nw) / 2,
+                                                axis + h / 2 + d.extra + s.text_px + 2,
+                                                s.text_px - 1, "label"))
+            elif "plus" in item:
+                elements.append(PlusElement(frame, x + box.width / 2, axis,
+                                            0.32 * (self.font_px + 2)))
+            elif "arrow" in item:
+                x0, x1 = x + 4, x + box.width - 4
+                kind = item["arrow"]
+                if kind not in ("\u2192", "\u21cc"):
+                    raise MediaError(f"{self.where}: arrow must be \u2192 or \u21cc: {kind}")
+                elements.append(ArrowElement(frame, round(x0), round(x1), round(axis) + 0.5, kind))
+                line = s.text_px + 3
+                for k, text in enumerate(reversed(as_lines(item.get("above")))):
+                    tw = self.fonts.width(text, s.text_px)
+                    elements.append(TextElement(frame, text, (x0 + x1 - tw) / 2,
+                                                axis - 6 - 3 - k * line, s.text_px, "black"))
+                for k, text in enumerate(as_lines(item.get("below"))):
+                    tw = self.fonts.width(text, s.text_px)
+                    elements.append(TextElement(frame, text, (x0 + x1 - tw) / 2,
+                                                axis + 6 + s.text_px - 2 + k * line,
+                                                s.text_px, "black"))
+            elif "text" in item:
+                elements.append(TextElement(frame, item["text"], x + 4,
+                                            axis + 0.36 * (self.font_px + 1), self.font_px + 1,
+                                            "black"))
+            x += box.width
+        return elements, species
+
+
+def as_lines(value):
+    if value is None:
+        return []
+    return [value] if isinstance(value, str) else list(value)
+
+
+def fit(style, fonts, cache, where, build, electrons):
+    """The largest structure size at which build(layout) fits the picture."""
+    for bond_px in range(style.bond_max, style.bond_min - 1, -1):
+        layout = Layout(style, bond_px, fonts, cache, where, electrons)
+        result = build(layout)
+        if result is not None:
+            return result
+    raise MediaError(f"{where}: does not fit {style.width} x {style.height} even at "
+                     f"{style.bond_min}-pixel bonds")
+
+
+def overall_scene(rows, style, fonts, cache, where):
+    """The overall reaction, rows centred, every element in frame 0."""
+
+    def build_scene(layout):
+        measured = [layout.row(row) for row in rows]
+        gap = 6
+        height = sum(a + b for _, _, a, b in measured) + gap * (len(rows) - 1)
+        width = max(w for _, w, _, _ in measured)
+        if width > style.width - 2 * style.margin or height > style.height - 2 * style.margin:
+            return None
+        elements = []
+        y = (style.height - height) / 2
+        for row, (boxes, w, above, below) in zip(rows, measured):
+            placed, species = layout.place(boxes, (style.width - w) / 2, y + above,
+                                           lambda item: 0)
+            elements += placed
+            # Radical electrons, lone pairs and notes, as in a mechanism row without arrows.
+            elements += decorate_row({"items": row, "frame": 0}, species, layout, where,
+                                     (y, y + above + below))
+            y += above + below + gap
+        return elements
+
+    return fit(style, fonts, cache, where, build_scene, electrons=False)
+
+
+def mechanism_scene(rows, style, fonts, cache, where):
+    """Every row of the mechanism with its caption, curved arrows and electrons. Captions go
+    above their rows, or, where that does not fit and the rows leave room, wrapped in a column
+    on the left."""
+
+    def frame_of_row(row):
+        return lambda item: item.get("frame", row["frame"])
+
+    def build_scene(layout, left):
+        measured = [layout.row(row["items"], row.get("arrows", []), row.get("radical", False))
+                    for row in rows]
+        # Curved arrows bulge above a row's structures: keep room for them.
+        measured = [(boxes, w, above + (ARROW_ROOM if row.get("arrows") else 0), below)
+                    for row, (boxes, w, above, below) in zip(rows, measured)]
+        widest = max(w for _, w, _, _ in measured)
+        if widest > style.width - 2 * style.margin:
+            return None
+        column = style.width - 2 * style.margin - widest - 12
+        if left and column < CAPTION_COLUMN_MIN:
+            return None
+        captions = [wrap_caption(fonts, row.get("caption", ""), column if left else None,
+                                 style.caption_px) for row in rows]
+        line_h = style.caption_px + 3
+        heights = [max(a + b, len(lines) * line_h) if left else
+                   a + b + (len(lines) * line_h + 1 if lines else 0)
+                   for lines, (_, _, a, b) in zip(captions, measured)]
+        gap = 6
+        height = sum(heights) + gap * (len(rows) - 1)
+        if height > style.height - 2 * style.margin:
+            return None
+        return place_rows(layout, measured, captions, heights, height, left, line_h, gap)
+
+    def place_rows(layout, measured, captions, heights, height, left, line_h, gap):
+        elements = []
+        y = (style.height - height) / 2
+        content_left = style.width - style.margin - max(w for _, w, _, _ in measured) \
+            if left else style.margin
+        for row, lines, row_h, (boxes, w, above, below) in zip(rows, captions, heights,
+                                                               measured):
+            for k, line in enumerate(lines):
+                elements.append(TextElement(row["frame"], line, style.margin + 2,
+                                            y + style.caption_px + k * line_h,
+                                            style.caption_px, "label"))
+            top = y if left else y + len(lines) * line_h + (1 if lines else 0)
+            if left:
+                top += (row_h - above - below) / 2
+                x = content_left + (style.width - style.margin - content_left - w) / 2
+            else:
+                x = (style.width - w) / 2
+            placed, species = layout.place(boxes, x, top + above, frame_of_row(row))
+            elements += placed
+            elements += decorate_row(row, species, layout, where, (top, top + above + below))
+            y += row_h + gap
+        return elements
+
+    try:
+        return fit(style, fonts, cache, where, lambda layout: build_scene(layout, False),
+                   electrons=True)
+    except MediaError:
+        return fit(style, fonts, cache, where, lambda layout: build_scene(layout, True),
+                   electrons=True)
+
+
+CAPTION_COLUMN_MIN = 170
+
+
+def wrap_caption(fonts, caption, width, size):
+    """A caption as lines no wider than `width` (one line when width is None)."""
+    if not caption:
+        return []
+    if width is None:
+        return [caption]
+    lines, line = [], ""
+    for word in caption.split(" "):
+        trial = f"{line} {word}" if line else word
+        if line and fonts.width(trial, size) > width:
+            lines.append(line)
+            line = word
+        else:
+            line = trial
+    return lines + [line]
+
+
+class RowAtoms:
+    """The atoms that a row's curved arrows name: those of the species left of the row's
+    first reaction arrow (the step's starting side), by map number."""
+
+    def __init__(self, row, species, where):
+        starting = []
+        for item in row["items"]:
+            if "arrow" in item:
+                break
+            starting.append(id(item))
+        self.by_map = {}
+        for item, element in species:
+            if id(item) not in starting:
+                continue
+            for number, index in element.drawing.maps.items():
+                if number in self.by_map:
+                    raise MediaError(f"{where}: map number {number} used twice on the "
+                                     "starting side of one row")
+                self.by_map[number] = (item, element, index)
+
+    def get(self, number, where):
+        if number not in self.by_map:
+            raise MediaError(f"{where}: no atom left of the row's first reaction arrow has "
+                             f"map number {number}")
+        return self.by_map[number]
+
+
+ARROW_ROOM = 12
+
+
+def decorate_row(row, species, layout, where, band):
+    """Places lone pairs, radical electrons, notes and partial double bonds, then the curved
+    arrows of a row, which start at those electrons."""
+    atoms = RowAtoms(row, species, where)
+    font_px = layout.font_px
+    # Lone pairs and single electrons, each with the direction it should face if an arrow
+    # starts there.
+    wanted = {}  # (element id, atom index) -> {"pairs": n, "singles": n, "toward": [...]}
+    for item, element in species:
+        for index, count in (element.drawing.pairs.items() if layout.electrons else ()):
+            wanted.setdefault((id(element), index), new_want(element, index))["pairs"] = count
+        for index, spot in element.drawing.spots.items():
+            if spot.radicals:
+                wanted.setdefault((id(element), index), new_want(element, index))["singles"] = \
+                    spot.radicals
+    arrows = row.get("arrows", [])
+    for arrow in arrows:
+        source = arrow["from"]
+        for kind in ("pair", "electron"):
+            if kind in source:
+                _, element, index = atoms.get(source[kind], where)
+                want = wanted.setdefault((id(element), index), new_want(element, index))
+                key = "pairs" if kind == "pair" else "singles"
+                want[key] = max(want[key], 1)
+                want["toward"].append((kind, target_point(arrow["to"], atoms, where)))
+    starts = {}
+    for want in wanted.values():
+        starts.update(place_electrons(want, font_px))
+    for item, element in species:
+        for number, note in item.get("atom_notes", {}).items():
+            place_note(element, map_index(element.drawing.maps, int(number), where), note,
+                       font_px)
+        for a, b in item.get("partial_pi", []):
+            ia = map_index(element.drawing.maps, a, where)
+            ib = map_index(element.drawing.maps, b, where)
+            if frozenset((ia, ib)) not in element.drawing.bonds:
+                raise MediaError(f"{where}: partial_pi {a}-{b} is not a bond")
+            element.dashes.append(partial_line(element, ia, ib))
+    obstacles = [element.spot_at(i) for _, element in species for i in element.drawing.spots]
+    curved = []
+    for arrow in arrows:
+        frame = arrow.get("frame", row["frame"])
+        for ref in ("from", "to"):
+            for number in ref_numbers(arrow[ref]):
+                _, element, _ = atoms.get(number, where)
+                if element.frame > frame:
+                    raise MediaError(f"{where}: an arrow in frame {frame} uses atom {number} "
+                                     f"of a species that appears in frame {element.frame}")
+        curved.append(curved_arrow(arrow, atoms, starts, obstacles, band, layout, where, frame))
+    return curved
+
+
+def new_want(element, index):
+    return {"element": element, "index": index, "pairs": 0, "singles": 0, "toward": []}
+
+
+
+
+def place_electrons(want, font_px):
+    """Draws the wanted electrons of one atom; returns the arrow start of each that an arrow
+    leaves from, keyed by (kind, atom index, element id)."""
+    element, index = want["element"], want["index"]
+    spot = element.drawing.spots[index]
+    cx, cy = element.spot_at(index)
+    occupied = spot.occupied()
+    starts = {}
+    groups = []
+    for kind, target in want["toward"]:
+        angle = best_direction(occupied, math.atan2(target[1] - cy, target[0] - cx))
+        occupied.append((angle, 0.0))
+        groups.append((kind, angle))
+    pairs = want["pairs"] - sum(1 for kind, _ in groups if kind == "pair")
+    singles = want["singles"] - sum(1 for kind, _ in groups if kind == "electron")
+    for kind, count in (("pair", pairs), ("electron", singles)):
+        for _ in range(max(0, count)):
+            angle = best_direction(occupied)
+            occupied.append((angle, 0.0))
+            groups.append((kind, angle))
+    dot_gap = max(2.2, 0.2 * font_px)
+    for g, (kind, angle) in enumerate(groups):
+        r = spot.radius(angle, font_px) + dot_gap + 1
+        px, py = cx + r * math.cos(angle), cy + r * math.sin(angle)
+        if kind == "pair":
+            nx, ny = -math.sin(angle) * dot_gap, math.cos(angle) * dot_gap
+            element.dots += [(px + nx, py + ny), (px - nx, py - ny)]
+        else:
+            element.dots.append((px, py))
+        if g < len(want["toward"]):
+            starts.setdefault((kind, index, id(element)), (px + 3 * math.cos(angle),
+                                                           py + 3 * math.sin(angle)))
+    return starts
+
+
+def place_note(element, index, note, font_px):
+    spot = element.drawing.spots[index]
+    cx, cy = element.spot_at(index)
+    occupied = spot.occupied() + [(math.atan2(y - cy, x - cx), 0.0) for x, y in element.dots
+                                  if math.hypot(x - cx, y - cy) < 3 * font_px]
+    angle = best_direction(occupied, -math.pi / 2)
+    r = spot.radius(angle, font_px) + 0.45 * font_px
+    size = round(font_px * 0.8)
+    x = cx + r * math.cos(angle) - 0.3 * size * len(note)
+    element.notes.append((note, x, cy + r * math.sin(angle) + 0.35 * size, size))
+
+
+def partial_line(element, ia, ib):
+    """The dashed second line of a bond being made or broken, on its less crowded side."""
+    (ax, ay), (bx, by) = element.spot_at(ia), element.spot_at(ib)
+    length = math.hypot(bx - ax, by - ay)
+    nx, ny = -(by - ay) / length, (bx - ax) / length
+    mx, my = (ax + bx) / 2, (ay + by) / 2
+    others = [element.spot_at(i) for i in element.drawing.spots if i not in (ia, ib)]
+
+    def crowding(sign):
+        px, py = mx + sign * nx * 10, my + sign * ny * 10
+        return sum(1 / max(1.0, math.hypot(px - x, py - y)) for x, y in others)
+
+    sign = 1 if crowding(1) <= crowding(-1) else -1
+    off = 5.0
+    t = 0.18
+    return ((ax + (bx - ax) * t + sign * nx * off, ay + (by - ay) * t + sign * ny * off),
+            (bx - (bx - ax) * t + sign * nx * off, by - (by - ay) * t + sign * ny * off))

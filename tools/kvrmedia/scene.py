@@ -1,0 +1,86 @@
+"""What a picture is made of (species, text, arrows, electrons) and the sizes of each kind."""
+
+DRAWING_SIZE = (500, 150)
+
+
+CLIP_SIZE = (600, 300)
+
+
+class Element:
+    """Something drawn in a scene from its frame on."""
+
+    def __init__(self, frame):
+        self.frame = frame
+
+
+class SpeciesElement(Element):
+    def __init__(self, frame, drawing, x, y):
+        super().__init__(frame)
+        self.drawing, self.x, self.y = drawing, x, y
+        self.dots = []  # (x, y) of drawn electrons
+        self.notes = []  # (markup, x, baseline, size)
+        self.dashes = []  # ((x, y), (x, y)) of the second line of partial double bonds
+
+    def spot_at(self, index):
+        s = self.drawing.spots[index]
+        return (self.x + s.x, self.y + s.y)
+
+
+class TextElement(Element):
+    def __init__(self, frame, markup, x, baseline, size, colour):
+        super().__init__(frame)
+        self.markup, self.x, self.baseline, self.size, self.colour = (markup, x, baseline,
+                                                                       size, colour)
+
+
+class ArrowElement(Element):
+    def __init__(self, frame, x0, x1, y, kind):
+        super().__init__(frame)
+        self.x0, self.x1, self.y, self.kind = x0, x1, y, kind
+
+
+class PlusElement(Element):
+    def __init__(self, frame, x, y, half):
+        super().__init__(frame)
+        self.x, self.y, self.half = x, y, half
+
+
+class BracketElement(Element):
+    def __init__(self, frame, left, top, right, bottom):
+        super().__init__(frame)
+        self.box = (left, top, right, bottom)
+
+
+class CurvedArrowElement(Element):
+    def __init__(self, frame, points, single):
+        super().__init__(frame)
+        self.points, self.single = points, single
+
+
+class Style:
+    """Sizes of one kind of picture, in pixels."""
+
+    def __init__(self, size, bonds, fonts, text, caption, line, plus_line, bond_line, head,
+                 dot, electrons, arrow_min):
+        self.width, self.height = size
+        self.bond_max, self.bond_min = bonds  # structures shrink from the first to fit
+        self.font_max, self.font_min = fonts  # atom labels, following the bond length
+        self.text_px, self.caption_px = text, caption
+        self.line, self.plus_line = line, plus_line  # reaction and curved arrows; "+"
+        self.bond_line = bond_line  # RDKit's bonds: thin where nothing is antialiased
+        self.head, self.dot = head, dot  # curved arrows' heads, electrons' radius
+        self.electrons = electrons  # room kept around species with electrons
+        self.arrow_min = arrow_min  # shortest reaction arrow
+        self.margin = 6
+
+    def font(self, bond_px):
+        return min(self.font_max, max(self.font_min, round(bond_px * 0.62)))
+
+
+DRAWING_STYLE = Style(DRAWING_SIZE, bonds=(24, 11), fonts=(14, 11), text=13, caption=13,
+                      line=1.0, plus_line=1.0, bond_line=1, head=6.5, dot=1.5, electrons=2,
+                      arrow_min=34)
+
+
+CLIP_STYLE = Style(CLIP_SIZE, bonds=(30, 12), fonts=(16, 11), text=15, caption=14, line=1.6,
+                   plus_line=1.5, bond_line=2, head=7.5, dot=1.7, electrons=7, arrow_min=42)

@@ -1,0 +1,390 @@
+"""One species drawn by RDKit: its picture, where its atoms and labels are, its charges."""
+
+import io
+import json
+import math
+import re
+
+import cairo
+import numpy as np
+from rdkit import Chem
+from rdkit.Chem import rdDepictor
+from rdkit.Chem.Draw import rdMolDraw2D
+from rdkit.Geometry import Point2D
+
+from .colours import ELEMENTS, element_colour, is_metal, lone_pairs, unit_rgb
+from .model import MediaError
+from .text import FONT_FILE, prepare_fonts
+
+
+def parse_smiles(smiles):
+    params = Chem.SmilesParserParams()
+    params.removeHs = False  # explicit hydrogens in the data are meant to be drawn
+    return Chem.MolFromSmiles(smiles, params)
+
+
+def new_drawer(width, height, svg=False):
+    """Every drawer comes from here, so that a test can watch what is drawn."""
+    if svg:
+        return rdMolDraw2D.MolDraw2DSVG(width, height)
+    return rdMolDraw2D.MolDraw2DCairo(width, height)
+
+
+def drawable(mol):
+    """A copy for the drawer. Atom-map numbers only name atoms for arrows and are never drawn.
+    Charges are drawn by draw_charges, larger than RDKit's superscripts, which vanish in 16
+    colours; each atom keeps its hydrogens, and a charged end carbon its label."""
+    copy = Chem.Mol(mol)
+    for atom in copy.GetAtoms():
+        atom.SetAtomMapNum(0)
+        if atom.GetFormalCharge():
+            hs = atom.GetTotalNumHs()
+            atom.SetFormalCharge(0)
+            atom.SetNoImplicit(True)
+            atom.SetNumExplicitHs(hs)
+            if atom.GetSymbol() == "C" and atom.GetDegree() <= 1:
+                atom.SetProp("atomLabel", "C" + ("H" if hs else "") +
+                             (f"<sub>{hs}</sub>" if hs > 1 else ""))
+    return copy
+
+
+def png_to_rgb(png):
+    """PNG bytes to an RGB array."""
+    surface = cairo.ImageSurface.create_from_png(io.BytesIO(png))
+    data = np.ndarray((surface.get_height(), surface.get_stride() // 4, 4), np.uint8,
+                      surface.get_data())[:, :surface.get_width()]
+    return data[:, :, 2::-1].copy()  # BGRA in memory
+
+
+class AtomSpot:
+    """Where an atom was drawn and what lies around it, in the species' pixel frame."""
+
+    def __init__(self, x, y):
+        self.x, self.y = x, y
+        self.neighbours = []  # directions (radians, y down) of the drawn bonds
+        self.box = None  # (left, top, right, bottom) of the label's glyphs
+        self.h_side = None  # direction the label's H letters extend to
+        self.charge_direction = None  # where the charge sign was written
+        self.radicals = 0
+
+    def radius(self, angle, font_px):
+        """Distance from the atom's centre to just outside its label in this direction."""
+        if self.box is None:
+            return 0.22 * font_px
+        left, top, right, bottom = self.box
+        c, s = math.cos(angle), math.sin(angle)
+        reach = []
+        if c > 1e-6:
+            reach.append((right + 1 - self.x) / c)
+        if c < -1e-6:
+            reach.append((left - 1 - self.x) / c)
+        if s > 1e-6:
+            reach.append((bottom + 1 - self.y) / s)
+        if s < -1e-6:
+            reach.append((top - 1 - self.y) / s)
+        return max(0.0, min(reach)) + 1.0
+
+    def occupied(self):
+        """(direction, allowance): electrons keep clear of bonds and H letters; the small
+        charge sign may be approached more closely."""
+        taken = [(a, 0.0) for a in self.neighbours]
+        if self.h_side is not None:
+            taken.append((self.h_side, 0.0))
+        if self.charge_direction is not None:
+            taken.append((self.charge_direction, math.radians(15)))
+        return taken
+
+    def shift(self, dx, dy):
+        self.x, self.y = self.x + dx, self.y + dy
+        if self.box is not None:
+            left, top, right, bottom = self.box
+            self.box = (left + dx, top + dy, right + dx, bottom + dy)
+
+
+class SpeciesDrawing:
+    """One species drawn at one size: image, atoms by map number, and its bonds."""
+
+    def __init__(self, image, spots, maps, bonds, extra, pairs):
+        self.image = image
+        self.pairs = pairs  # atom index -> lone pairs a mechanism shows there
+        self.spots = spots  # atom index -> AtomSpot
+        self.maps = maps  # map number -> atom index
+        self.bonds = bonds  # set of frozenset({index, index}) (drawn or partial bonds)
+        self.extra = extra  # pixels kept free around the image (brackets)
+
+
+def species_key(item):
+    return json.dumps({k: v for k, v in item.items() if k not in ("frame",)}, sort_keys=True)
+
+
+def build_mol(item, where):
+    mol = parse_smiles(item["smiles"])
+    if mol is None:
+        raise MediaError(f"{where}: SMILES does not parse: {item['smiles']}")
+    maps = {}
+    for atom in mol.GetAtoms():
+        n = atom.GetAtomMapNum()
+        if n:
+            if n in maps:
+                raise MediaError(f"{where}: map number {n} used twice in {item['smiles']}")
+            maps[n] = atom.GetIdx()
+    rw = Chem.RWMol(mol)
+    for a, b in item.get("partial", []):
+        rw.AddBond(map_index(maps, a, where), map_index(maps, b, where), Chem.BondType.ZERO)
+    mol = rw.GetMol()
+    for atom in mol.GetAtoms():
+        if is_metal(atom.GetAtomicNum()) or item.get("ts"):
+            atom.SetNumRadicalElectrons(0)  # RDKit would give a metal ion a radical dot
+    return mol, maps
+
+
+def map_index(maps, number, where):
+    if number not in maps:
+        raise MediaError(f"{where}: no atom has map number {number}")
+    return maps[number]
+
+
+def set_draw_options(drawer, bond_px, font_px, line_px):
+    options = drawer.drawOptions()
+    options.fixedBondLength = bond_px / 1.5  # RDKit's depictions have bonds of 1.5 units
+    options.fixedFontSize = font_px
+    options.explicitMethyl = True
+    options.includeRadicals = False  # radical electrons are drawn here, where arrows need them
+    options.bondLineWidth = line_px
+    options.atomLabelDeuteriumTritium = True
+    options.multipleBondOffset = 0.18
+    options.additionalAtomLabelPadding = 0.05
+    options.clearBackground = True
+    palette = {-1: (0.0, 0.0, 0.0)}
+    for number in ELEMENTS:
+        palette[number] = unit_rgb(element_colour(number))
+    options.setAtomPalette(palette)
+    options.fontFile = FONT_FILE
+
+
+def layout_2d(frag, item, frag_maps):
+    """2D coordinates: RDKit's, around any atoms the data fixes, then turned as asked."""
+    coords = {}
+    for key, (x, y) in item.get("coords", {}).items():
+        if int(key) in frag_maps:
+            coords[frag_maps[int(key)]] = Point2D(float(x), float(y))
+    if coords:
+        rdDepictor.Compute2DCoords(frag, coordMap=coords, canonOrient=False)
+    else:
+        rdDepictor.Compute2DCoords(frag, canonOrient=True)
+    conf = frag.GetConformer()
+    if not coords and frag.GetNumAtoms() > 1:
+        # Read like the SMILES: its first atom left of its last.
+        first, last = conf.GetAtomPosition(0).x, conf.GetAtomPosition(frag.GetNumAtoms() - 1).x
+        if first > last + 1e-6:
+            for i in range(frag.GetNumAtoms()):
+                p = conf.GetAtomPosition(i)
+                conf.SetAtomPosition(i, (-p.x, p.y, 0.0))
+    angle = math.radians(item.get("rotate", 0))
+    flip = item.get("flip", "")
+    for i in range(frag.GetNumAtoms()):
+        p = conf.GetAtomPosition(i)
+        x = p.x * math.cos(angle) - p.y * math.sin(angle)
+        y = p.x * math.sin(angle) + p.y * math.cos(angle)
+        if "x" in flip:
+            x = -x
+        if "y" in flip:
+            y = -y
+        conf.SetAtomPosition(i, (x, y, 0.0))
+
+
+def draw_fragment(frag, bond_px, font_px, line_px):
+    """One connected piece, cropped to its ink: image, atom centres and label boxes."""
+    conf = frag.GetConformer()
+    xs = [conf.GetAtomPosition(i).x for i in range(frag.GetNumAtoms())]
+    ys = [conf.GetAtomPosition(i).y for i in range(frag.GetNumAtoms())]
+    scale = bond_px / 1.5
+    width = int((max(xs) - min(xs)) * scale + 6 * font_px + 40)
+    height = int((max(ys) - min(ys)) * scale + 6 * font_px + 40)
+    drawer = new_drawer(width, height)
+    set_draw_options(drawer, bond_px, font_px, line_px)
+    drawer.DrawMolecule(drawable(frag))
+    drawer.FinishDrawing()
+    image = png_to_rgb(drawer.GetDrawingText())
+    ink = np.argwhere((image < 250).any(axis=2))
+    (top, left), (bottom, right) = ink.min(axis=0), ink.max(axis=0)
+    image = image[top:bottom + 1, left:right + 1]
+    points = [drawer.GetDrawCoords(i) for i in range(frag.GetNumAtoms())]
+    boxes = {i: (b[0] - left, b[1] - top, b[2] - left, b[3] - top)
+             for i, b in label_boxes(frag, width, height, bond_px, font_px, line_px).items()}
+    return image, [(p.x - left, p.y - top) for p in points], boxes
+
+
+def draw_species(item, bond_px, font_px, line_px, where):
+    """A species' picture, its pieces side by side, with what electrons and arrows need."""
+    mol, maps = build_mol(item, where)
+    frag_lists = Chem.GetMolFrags(mol, asMols=False, sanitizeFrags=False)
+    pieces = []
+    for indices in frag_lists:
+        frag = Chem.RWMol(mol)
+        for i in sorted(set(range(mol.GetNumAtoms())) - set(indices), reverse=True):
+            frag.RemoveAtom(i)
+        frag = frag.GetMol()
+        order = sorted(indices)  # RemoveAtom keeps the remaining atoms in order
+        frag_maps = {n: order.index(i) for n, i in maps.items() if i in indices}
+        layout_2d(frag, item, frag_maps)
+        image, points, boxes = draw_fragment(frag, bond_px, font_px, line_px)
+        pieces.append((order, frag, image, points, boxes))
+    gap = int(0.45 * bond_px) + 4
+    height = max(piece[2].shape[0] for piece in pieces)
+    width = sum(piece[2].shape[1] for piece in pieces) + gap * (len(pieces) - 1)
+    canvas = np.full((height, width, 3), 255, np.uint8)
+    spots, x = {}, 0
+    for order, frag, image, points, boxes in pieces:
+        y = (height - image.shape[0]) // 2
+        canvas[y:y + image.shape[0], x:x + image.shape[1]] = image
+        for local, parent in enumerate(order):
+            spot = AtomSpot(points[local][0] + x, points[local][1] + y)
+            if local in boxes:
+                left, top, right, bottom = boxes[local]
+                spot.box = (left + x, top + y, right + x, bottom + y)
+            spots[parent] = spot
+        x += image.shape[1] + gap
+    bonds = set()
+    for bond in mol.GetBonds():
+        a, b = bond.GetBeginAtomIdx(), bond.GetEndAtomIdx()
+        bonds.add(frozenset((a, b)))
+        for u, v in ((a, b), (b, a)):
+            spots[u].neighbours.append(math.atan2(spots[v].y - spots[u].y,
+                                                  spots[v].x - spots[u].x))
+    for atom in mol.GetAtoms():
+        describe_label(atom, spots[atom.GetIdx()])
+    canvas = draw_charges(canvas, mol, spots, font_px)
+    extra = 10 if item.get("ts") else 0
+    # A transition state's partial bonds leave its electron count open: no lone pairs there.
+    pairs = {} if item.get("ts") else {a.GetIdx(): lone_pairs(a) for a in mol.GetAtoms()
+                                       if lone_pairs(a)}
+    return SpeciesDrawing(canvas, spots, maps, bonds, extra, pairs)
+
+
+def charge_text(charge):
+    sign = "+" if charge > 0 else "\u2212"
+    return sign if abs(charge) == 1 else f"{abs(charge)}{sign}"
+
+
+def charge_place(spot, extents, size, font_px):
+    """Where a charge goes beside a label: its upper right, unless a bond runs there (as
+    from the C of C#O), then its upper left, above it or its lower right."""
+    left, top, right, bottom = spot.box
+    w, h = extents.x_advance, size * 0.75
+    places = [(right + 1, top + 0.5 * size), (left - w - 1, top + 0.5 * size),
+              ((left + right - w) / 2, top - 1), (right + 1, bottom + 0.3 * size)]
+    for x, baseline in places:
+        rect = (x - 1, baseline - h - 1, x + w + 1, baseline + 1)
+        crossed = any(rect[0] <= spot.x + t * math.cos(a) <= rect[2] and
+                      rect[1] <= spot.y + t * math.sin(a) <= rect[3]
+                      for a in spot.neighbours for t in range(0, 3 * font_px))
+        if not crossed:
+            return x, baseline
+    return places[0]
+
+
+def draw_charges(canvas, mol, spots, font_px):
+    """Writes each charge beside its atom's label (see charge_place) or beside a bare carbon,
+    then crops the image again; moves the spots with the crop."""
+    charged = [a for a in mol.GetAtoms() if a.GetFormalCharge()]
+    if not charged:
+        return canvas
+    margin = font_px
+    height, width = canvas.shape[:2]
+    bgra = np.full((height + 2 * margin, width + 2 * margin, 4), 255, np.uint8)
+    bgra[margin:margin + height, margin:margin + width, :3] = canvas[:, :, ::-1]
+    for spot in spots.values():
+        spot.shift(margin, margin)
+    surface = cairo.ImageSurface.create_for_data(memoryview(bgra), cairo.FORMAT_RGB24,
+                                                 bgra.shape[1], bgra.shape[0],
+                                                 bgra.shape[1] * 4)
+    context = cairo.Context(surface)
+    prepare_fonts(context)
+    size = round(0.8 * font_px)
+    context.set_font_size(size)
+    for atom in charged:
+        spot = spots[atom.GetIdx()]
+        text = charge_text(atom.GetFormalCharge())
+        extents = context.text_extents(text)
+        if spot.box is not None:
+            x, baseline = charge_place(spot, extents, size, font_px)
+        else:
+            angle = best_direction([(n, 0.0) for n in spot.neighbours], -math.pi / 4)
+            cx = spot.x + 0.6 * font_px * math.cos(angle)
+            cy = spot.y + 0.6 * font_px * math.sin(angle)
+            x, baseline = cx - extents.x_advance / 2, cy + 0.36 * size
+        centre = (x + extents.x_bearing + extents.width / 2,
+                  baseline + extents.y_bearing + extents.height / 2)
+        spot.charge_direction = math.atan2(centre[1] - spot.y, centre[0] - spot.x)
+        context.set_source_rgb(*unit_rgb(element_colour(atom.GetAtomicNum())))
+        context.move_to(x, baseline)
+        context.show_text(text)
+    surface.flush()
+    image = bgra[:, :, 2::-1]
+    ink = np.argwhere((image < 250).any(axis=2))
+    (top, left), (bottom, right) = ink.min(axis=0), ink.max(axis=0)
+    for spot in spots.values():
+        spot.shift(-left, -top)
+    return image[top:bottom + 1, left:right + 1].copy()
+
+
+LABEL_PATH = re.compile(r"<path class='atom-(\d+)' d='([^']*)'")
+
+
+def label_boxes(frag, width, height, bond_px, font_px, line_px):
+    """Each labelled atom's text box, exactly: the SVG drawer lays the drawing out as the
+    Cairo one does and writes each label's glyph outlines as paths of the atom's class."""
+    drawer = new_drawer(width, height, svg=True)
+    set_draw_options(drawer, bond_px, font_px, line_px)
+    drawer.DrawMolecule(drawable(frag))
+    drawer.FinishDrawing()
+    boxes = {}
+    for m in LABEL_PATH.finditer(drawer.GetDrawingText()):
+        numbers = [float(v) for v in re.findall(r"-?\d+(?:\.\d+)?", m.group(2))]
+        xs, ys = numbers[0::2], numbers[1::2]
+        index = int(m.group(1))
+        box = (min(xs), min(ys), max(xs), max(ys))
+        boxes[index] = union([boxes[index], box]) if index in boxes else box
+    return boxes
+
+
+def union(boxes):
+    return (min(b[0] for b in boxes), min(b[1] for b in boxes), max(b[2] for b in boxes),
+            max(b[3] for b in boxes))
+
+
+def describe_label(atom, spot):
+    """Which side of a label its H letters are on, so that electrons keep off them."""
+    spot.radicals = atom.GetNumRadicalElectrons()
+    if spot.box is None or not atom.GetTotalNumHs():
+        return
+    left, _, right, _ = spot.box
+    spot.h_side = 0.0 if right - spot.x > spot.x - left else math.pi
+
+
+def angle_gap(a, b):
+    d = abs(a - b) % (2 * math.pi)
+    return min(d, 2 * math.pi - d)
+
+
+def best_direction(occupied, toward=None):
+    """The direction for electrons or a note at an atom: clear of its bonds and label, and as
+    near `toward` as that allows; without `toward`, above, below, left or right first."""
+
+    def clearance_at(angle):
+        return min([angle_gap(angle, o) + allowance for o, allowance in occupied] or [math.pi])
+
+    if toward is None:
+        for angle in (-math.pi / 2, math.pi / 2, math.pi, 0.0):
+            if clearance_at(angle) >= math.radians(55):
+                return angle
+    best, best_score = 0.0, -1e9
+    for step in range(36):
+        angle = -math.pi + step * math.pi / 18
+        score = min(clearance_at(angle), math.radians(80))
+        if toward is not None:
+            score -= 0.35 * angle_gap(angle, toward)
+        if score > best_score + 1e-9:
+            best, best_score = angle, score
+    return best

@@ -1,0 +1,70 @@
+"""Text with sub- and superscripts, measured and drawn with cairo."""
+
+import re
+
+import cairo
+
+from .colours import unit_rgb
+
+
+FONT_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+
+
+FONT_FACE = "DejaVu Sans"
+
+
+MARKUP = re.compile(r"([_^])(?:\{([^}]*)\}|(.))|([^_^]+)")
+
+
+def text_runs(markup):
+    """Splits "H_3O^+" into runs (text, level): level -1 subscript, +1 superscript."""
+    runs = []
+    for m in MARKUP.finditer(markup):
+        if m.group(4) is not None:
+            runs.append((m.group(4), 0))
+        else:
+            text = m.group(2) if m.group(2) is not None else m.group(3)
+            level = -1 if m.group(1) == "_" else 1
+            runs.append((text.replace("-", "\u2212") if level > 0 else text, level))
+    return runs
+
+
+class Fonts:
+    """Measures and draws marked-up text with cairo's own text API."""
+
+    def __init__(self):
+        self.surface = cairo.ImageSurface(cairo.FORMAT_RGB24, 4, 4)
+        self.context = cairo.Context(self.surface)
+        prepare_fonts(self.context)
+
+    def width(self, markup, size):
+        return sum(self.run_advance(text, level, size) for text, level in text_runs(markup))
+
+    def run_advance(self, text, level, size):
+        self.context.set_font_size(run_size(level, size))
+        return self.context.text_extents(text).x_advance
+
+
+def run_size(level, size):
+    return size if level == 0 else size * 0.7
+
+
+def prepare_fonts(context):
+    context.select_font_face(FONT_FACE, cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_NORMAL)
+    options = cairo.FontOptions()
+    options.set_antialias(cairo.ANTIALIAS_GRAY)
+    options.set_hint_style(cairo.HINT_STYLE_SLIGHT)
+    options.set_hint_metrics(cairo.HINT_METRICS_OFF)
+    context.set_font_options(options)
+
+
+def draw_text(context, markup, x, baseline, size, colour):
+    context.set_source_rgb(*unit_rgb(colour))
+    for text, level in text_runs(markup):
+        scaled = run_size(level, size)
+        context.set_font_size(scaled)
+        shift = {0: 0.0, -1: 0.28 * size, 1: -0.38 * size}[level]
+        context.move_to(round(x), round(baseline + shift))  # whole pixels: crisp glyphs
+        context.show_text(text)
+        x += context.text_extents(text).x_advance
+    return x
