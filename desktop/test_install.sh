@@ -24,8 +24,12 @@ kill -0 "$pid" || { echo "the installed program ended:"; cat "$scratch/log"; exi
 printf 'kvr_path=%s\r\navi_path=%s\r\ndib_path=%s\r\n' "$home" \
     "$scratch/prefix/share/kalvenor32/avi" "$scratch/prefix/share/kalvenor32/dib" |
     cmp - "$home/kalvenor.ini"
-test "$(ls "$scratch/prefix/share/kalvenor32/avi" | wc -l)" -eq 34
-test "$(ls "$scratch/prefix/share/kalvenor32/dib" | wc -l)" -eq 34
+# Every clip and drawing with its description in words, and nothing else.
+for kind in avi dib; do
+    test "$(ls "$scratch/prefix/share/kalvenor32/$kind"/*.$kind | wc -l)" -eq 34
+    test "$(ls "$scratch/prefix/share/kalvenor32/$kind"/*.txt | wc -l)" -eq 34
+    test "$(ls "$scratch/prefix/share/kalvenor32/$kind" | wc -l)" -eq 68
+done
 if grep -q "Couldn't find\|Error" "$scratch/log"; then
     echo "the installed program reported:"; cat "$scratch/log"; exit 1
 fi

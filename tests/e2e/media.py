@@ -1,23 +1,27 @@
-"""Small media files for a reaction: a drawing (a .dib bitmap) and a mechanism clip (.avi)."""
+"""Small media files for a reaction: a drawing (a .dib bitmap) and a mechanism clip (.avi),
+written with the media generator's own writers."""
 
 import math
-import struct
+import os
+import sys
 
-WHITE, BLACK, RED, BLUE = (255, 255, 255), (0, 0, 0), (200, 0, 0), (0, 0, 200)
+import numpy as np
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+from kvrmedia.bitmaps import avi_bytes, bmp_bytes  # noqa: E402
+
+PALETTE = [0xFFFFFF, 0x000000, 0xC80000, 0x0000C8]
+WHITE, BLACK, RED, BLUE = range(4)
 
 
 def _segments_image(width, height, segments):
-    """Rows of RGB pixels on white with each (x0, y0, x1, y1, half_width, colour) drawn."""
-    pixels = [[WHITE] * width for _ in range(height)]
+    """Palette indices on white with each (x0, y0, x1, y1, half_width, colour) drawn."""
+    pixels = np.full((height, width), WHITE, np.uint8)
+    ys, xs = np.mgrid[0:height, 0:width]
     for x0, y0, x1, y1, half, colour in segments:
         dx, dy = x1 - x0, y1 - y0
-        length2 = dx * dx + dy * dy or 1
-        for y in range(max(int(min(y0, y1) - half), 0), min(int(max(y0, y1) + half) + 1, height)):
-            for x in range(max(int(min(x0, x1) - half), 0),
-                           min(int(max(x0, x1) + half) + 1, width)):
-                t = max(0.0, min(1.0, ((x - x0) * dx + (y - y0) * dy) / length2))
-                if math.hypot(x - x0 - t * dx, y - y0 - t * dy) <= half:
-                    pixels[y][x] = colour
+        t = np.clip(((xs - x0) * dx + (ys - y0) * dy) / (dx * dx + dy * dy or 1), 0.0, 1.0)
+        pixels[np.hypot(xs - x0 - t * dx, ys - y0 - t * dy) <= half] = colour
     return pixels
 
 
@@ -27,60 +31,24 @@ def _ring(cx, cy, r, colour):
     return [(*corners[k], *corners[k + 1], 1.5, colour) for k in range(6)]
 
 
-def _bottom_up_bgr(pixels):
-    """The rows of a Windows bitmap: last row first, blue green red, padded to 4 bytes."""
-    width = len(pixels[0])
-    pad = b"\0" * (-width * 3 % 4)
-    return b"".join(bytes(c for (r, g, b) in row for c in (b, g, r)) + pad
-                    for row in reversed(pixels))
-
-
-def _info_header(width, height, size):
-    return struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, size, 0, 0, 0, 0)
-
-
 def write_drawing(path, width=500, height=150):
     """A reaction drawing: a ring, an arrow, and the ring with a group added."""
     segments = (_ring(80, 75, 40, BLACK) + [(125, 75, 330, 75, 2, BLACK),
                                             (315, 65, 330, 75, 2, BLACK),
                                             (315, 85, 330, 75, 2, BLACK)]
                 + _ring(400, 75, 40, BLACK) + [(435, 55, 470, 35, 2, RED)])
-    data = _bottom_up_bgr(_segments_image(width, height, segments))
     with open(path, "wb") as f:
-        f.write(b"BM" + struct.pack("<IHHI", 14 + 40 + len(data), 0, 0, 14 + 40))
-        f.write(_info_header(width, height, len(data)) + data)
-
-
-def _chunk(fourcc, body):
-    return fourcc + struct.pack("<I", len(body)) + body + b"\0" * (len(body) % 2)
-
-
-def _list(kind, body):
-    return _chunk(b"LIST", kind + body)
+        f.write(bmp_bytes(_segments_image(width, height, segments), PALETTE))
 
 
 def write_clip(path, frames, width=320, height=160):
-    """An uncompressed clip whose frame n shows a blue bar n steps from the left."""
+    """A clip whose frame n shows a blue bar n steps from the left."""
     images = []
     step = (width - 40) // max(frames, 1)
     for n in range(frames):
         x = 20 + n * step
-        images.append(_bottom_up_bgr(_segments_image(
-            width, height, [(x, 20, x, height - 20, 6, BLUE), (10, height - 10, width - 10,
-                                                               height - 10, 1, BLACK)])))
-    size = len(images[0])
-    avih = struct.pack("<14I", 66667, size * 15, 0, 0x10, frames, 0, 1, size, width, height,
-                       0, 0, 0, 0)
-    strh = (b"vids" + b"DIB " + struct.pack("<IHHIIIIIIiI", 0, 0, 0, 0, 1, 15, 0, frames, size,
-                                            -1, 0)
-            + struct.pack("<4h", 0, 0, width, height))
-    header = _list(b"hdrl", _chunk(b"avih", avih) + _list(b"strl", _chunk(b"strh", strh)
-                                                          + _chunk(b"strf", _info_header(
-                                                              width, height, size))))
-    movi = b"".join(_chunk(b"00db", image) for image in images)
-    # Offsets in the index count from the "movi" tag.
-    index = b"".join(b"00db" + struct.pack("<III", 0x10, 4 + n * (8 + size), size)
-                     for n in range(frames))
-    body = b"AVI " + header + _list(b"movi", movi) + _chunk(b"idx1", index)
+        images.append(_segments_image(width, height, [
+            (x, 20, x, height - 20, 6, BLUE), (10, height - 10, width - 10, height - 10, 1,
+                                               BLACK)]))
     with open(path, "wb") as f:
-        f.write(b"RIFF" + struct.pack("<I", len(body)) + body)
+        f.write(avi_bytes(images, PALETTE))

@@ -9,7 +9,7 @@ Set KVR_E2E_KEEP=1 to keep the home folder (with the program's output) for a loo
 """
 
 import os
-import re
+import subprocess
 import sys
 
 # The helpers sit beside this file; running the tests leaves no cache in the source tree.
@@ -18,15 +18,13 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cases  # noqa: E402
 from cases import CHOOSER, MAIN, setUpModule, tearDownModule  # noqa: E402,F401
 
-TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src",
-                     "resources", "ReactionTable.cpp")
-
-
 def reactions():
-    """The stems and frame counts of the built-in table, in table order."""
-    with open(TABLE, encoding="utf-8") as f:
-        rows = re.findall(r'^\s*"([^":][^";]*);([^";]+);(\d+);', f.read(), re.M)
-    return [(stem, int(frames)) for _, stem, frames in rows if stem != "end"]
+    """The stems and frame counts of the built-in table, in table order, as the build's
+    table program beside the binary prints them."""
+    printer = os.path.join(os.path.dirname(cases.BINARY), "kvr_reaction_table")
+    lines = subprocess.run([printer], capture_output=True, check=True, text=True).stdout
+    return [(stem, int(frames)) for stem, frames in
+            (line.split("\t") for line in lines.splitlines())]
 
 
 class GeneratedMediaTest(cases.HomeCase):

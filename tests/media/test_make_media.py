@@ -23,35 +23,21 @@ from rdkit.Chem import rdCIPLabeler  # noqa: E402
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 TOOL = os.path.join(ROOT, "tools", "make-media")
 DATA = os.path.join(ROOT, "media", "reactions")
-TABLE = os.path.join(ROOT, "src", "resources", "ReactionTable.cpp")
+TABLE_PROGRAM = os.environ.get("KVR_REACTION_TABLE",
+                               os.path.join(ROOT, "build", "kvr_reaction_table"))
+MEDIA = os.environ.get("KVR_MEDIA_DIR", os.path.join(ROOT, "build", "media"))
 # Two reactions with mechanisms: radical steps with fishhooks, and an ionic step with a
 # transition state.
 STEMS = ["an_frhal", "ha_sn2"]
 
 
 sys.path.insert(0, os.path.join(ROOT, "tools"))
-from kvrmedia import model, species  # noqa: E402
+from kvrmedia import colours, layout, lint, model, render, scene, species, text  # noqa: E402
 
 
 def compiled_table():
-    """(stem, frames) of each reaction row of the compiled-in table, read from its source:
-    adjacent string literals make one row, commas separate rows."""
-    with open(TABLE, encoding="utf-8") as f:
-        text = f.read()
-    body = text[text.index("{", text.index("kRows")) + 1:text.index("};")]
-    rows, row = [], []
-    for literal, comma in re.findall(r'"((?:[^"\\]|\\.)*)"|(,)|//[^\n]*', body):
-        if comma:
-            rows.append("".join(row))
-            row = []
-        else:
-            row.append(literal)
-    table = []
-    for row in rows:
-        fields = row.split(";")
-        if row and not row.startswith(":") and fields[1] != "end":
-            table.append((fields[1], int(fields[2])))
-    return table
+    """(stem, frames) of each reaction of the compiled-in table, from the build's printer."""
+    return model.read_reaction_table(TABLE_PROGRAM)
 
 
 def species_items(data):
@@ -97,7 +83,8 @@ class GeneratedFilesTest(unittest.TestCase):
     def setUpClass(cls):
         cls.folder = tempfile.TemporaryDirectory()
         cls.out = os.path.join(cls.folder.name, "out")
-        subprocess.run([sys.executable, TOOL, "--out", cls.out] + STEMS, check=True)
+        subprocess.run([sys.executable, TOOL, "--out", cls.out, "--table-program", TABLE_PROGRAM,
+                        "--report-only"] + STEMS, check=True, stderr=subprocess.DEVNULL)
         cls.table = dict(compiled_table())
 
     @classmethod
@@ -171,9 +158,22 @@ class GeneratedFilesTest(unittest.TestCase):
                 for earlier, later in zip(decoded, decoded[1:]):
                     self.assertNotEqual(earlier, later, "every frame adds something")
 
+    def test_each_drawing_and_clip_has_its_description_in_words(self):
+        for stem in STEMS:
+            with self.subTest(stem=stem):
+                with open(os.path.join(self.out, "dib", f"{stem}.txt"), encoding="utf-8") as f:
+                    drawing = f.read()
+                with open(os.path.join(self.out, "avi", f"{stem}.txt"), encoding="utf-8") as f:
+                    frames = f.read().splitlines()
+                self.assertRegex(drawing, r"^Reactants: .+\. Gives, with .+: .*Products: ")
+                self.assertEqual(len(frames), self.table[stem])
+                self.assertTrue(frames[0].startswith("Starting materials: "), frames[0])
+                self.assertTrue(all(frames), "every frame has a caption")
+
     def test_same_input_gives_the_same_bytes(self):
         again = os.path.join(self.folder.name, "again")
-        subprocess.run([sys.executable, TOOL, "--out", again, STEMS[1]], check=True)
+        subprocess.run([sys.executable, TOOL, "--out", again, "--table-program", TABLE_PROGRAM,
+                        "--report-only", STEMS[1]], check=True, stderr=subprocess.DEVNULL)
         for kind in ("dib", "avi"):
             with open(os.path.join(again, kind, f"{STEMS[1]}.{kind}"), "rb") as f:
                 self.assertEqual(f.read(), self.read(kind, STEMS[1]), kind)
@@ -267,6 +267,98 @@ class AtomMapTest(unittest.TestCase):
         plain = species.draw_species({"smiles": "CCBr"}, 25, 16, 2, "test")
         self.assertEqual(mapped.image.tobytes(), plain.image.tobytes())
         self.assertEqual(sorted(mapped.maps), [3, 7, 12])
+
+
+# Reactions whose pictures do not yet clear every bar (listed by the build's layout.json);
+# each is for the reaction data to mend, and this set only ever shrinks.
+NOT_YET_READABLE = {
+    "ah_2ndox", "ah_halid", "ah_lialh", "ah_nucds", "ah_pbr3", "ah_pccox", "ah_pi2", "ah_priah",
+    "ah_socl2", "an_frhal", "et_orgox", "et_willm", "ha_alkgr", "ha_e1", "ha_e2", "ha_halah",
+    "ha_sn1", "ha_sn2"}
+
+
+class ReadabilityTest(unittest.TestCase):
+    """The figures the build measured on every picture it wrote (build/media/layout.json)."""
+
+    def test_every_picture_clears_the_bars(self):
+        with open(os.path.join(MEDIA, "layout.json"), encoding="utf-8") as f:
+            report = json.load(f)
+        stems = [stem for stem, _ in compiled_table()]
+        self.assertCountEqual(report, [f"{kind}/{stem}.{kind}" for stem in stems
+                                       for kind in ("dib", "avi")])
+        for name, frames in report.items():
+            if name[4:-4] in NOT_YET_READABLE:
+                continue
+            for f in frames:
+                with self.subTest(file=name, frame=f["frame"]):
+                    self.assertGreaterEqual(f["smallest_bond"] or lint.MIN_BOND, lint.MIN_BOND)
+                    self.assertGreaterEqual(f["smallest_label"] or lint.MIN_LABEL,
+                                            lint.MIN_LABEL)
+                    self.assertGreaterEqual(f["smallest_script"] or lint.MIN_SCRIPT,
+                                            lint.MIN_SCRIPT)
+                    self.assertGreaterEqual(f["smallest_arrow_fraction"] or 1.0, lint.MIN_ARROW)
+                    self.assertGreaterEqual(f["lowest_contrast"], lint.MIN_CONTRAST)
+                    self.assertEqual(f["problems"], [])
+
+
+def frame_of(rows, frame=None):
+    """The elements, pixels and figures of one mechanism frame (the last by default)."""
+    frames = 1 + max(max([row["frame"]] + [i.get("frame", 0) for i in row["items"]] +
+                         [a.get("frame", 0) for a in row.get("arrows", [])]) for row in rows)
+    fonts = text.Fonts()
+    scenes, _ = layout.mechanism_frames(rows, frames, scene.CLIP_STYLE, fonts, {}, "test")
+    k = frames - 1 if frame is None else frame
+    indices = colours.quantise(render.render(scenes[k], k, scene.CLIP_STYLE))
+    figures, problems = lint.measure(scenes[k], k, indices, scene.CLIP_STYLE, fonts)
+    return scenes[k], figures, problems
+
+
+class DrawingTest(unittest.TestCase):
+    def test_a_short_bond_to_atom_arrow_draws_its_line(self):
+        # The bond's electrons go to the Br: a target a few pixels from the start, drawn at
+        # the smallest bond length allowed.
+        style = scene.CLIP_STYLE
+        saved = style.bond_max
+        style.bond_max = int(lint.MIN_BOND)
+        try:
+            for substrate in ("[CH3:1][Br:2]", "[CH3:3][CH2:1][OH2+:2]", "[H:1][Cl:2]"):
+                with self.subTest(substrate=substrate):
+                    _, figures, problems = frame_of([{"frame": 1, "items": [
+                        {"smiles": substrate, "frame": 0}],
+                        "arrows": [{"from": {"bond": [1, 2]}, "to": {"atom": 2}}]}])
+                    self.assertEqual(figures["bond"], lint.MIN_BOND)
+                    self.assertGreaterEqual(figures["arrow"], lint.MIN_ARROW)
+                    self.assertEqual(problems, [])
+        finally:
+            style.bond_max = saved
+
+    def test_a_charge_beside_lone_pairs_does_not_touch_them(self):
+        for ion in ("[Br-:1]", "[I-:1]", "[OH-:1]", "CC[O-:1]", "[OH3+:1]", "C[OH2+:1]",
+                    "[NH2-:1]"):
+            with self.subTest(ion=ion):
+                elements, _, problems = frame_of([{"frame": 0, "items": [{"smiles": ion}]}])
+                e = next(e for e in elements if isinstance(e, scene.SpeciesElement))
+                spot = e.drawing.spots[e.drawing.maps[1]]
+                charge = species.shifted(spot.charge_box, e.x, e.y)
+                self.assertTrue(e.dots)
+                for dot in e.dots:
+                    self.assertGreaterEqual(layout.box_distance(charge, dot),
+                                            scene.CLIP_STYLE.dot + 1, dot)
+                self.assertEqual(problems, [])
+
+    def test_rows_that_would_read_as_one_molecule_are_refused(self):
+        polar = [{"smiles": "[Br-:1]"}, {"smiles": "C[OH2+:2]"}]
+        radicals = [{"smiles": "[Cl:1]"}, {"smiles": "[CH3:2]"}]
+        for items, radical, refused in ((polar, False, 'without a "\+"'),
+                                        (radicals, False, 'without a "\+"'),
+                                        (radicals, True, None)):
+            with self.subTest(items=items, radical=radical):
+                row = {"frame": 0, "items": items, "radical": radical}
+                if refused:
+                    with self.assertRaisesRegex(model.MediaError, refused):
+                        frame_of([row])
+                else:
+                    frame_of([row])
 
 
 if __name__ == "__main__":

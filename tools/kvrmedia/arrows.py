@@ -23,7 +23,7 @@ def target_point(ref, atoms, where):
     return (sum(p[0] for p in points) / len(points), sum(p[1] for p in points) / len(points))
 
 
-def curved_arrow(arrow, atoms, starts, obstacles, band, layout, where, frame):
+def curved_arrow(arrow, atoms, starts, obstacles, dots, band, layout, where, frame):
     """A curved arrow from electrons (a lone pair, a single electron or a bond) to an atom,
     a bond or the place between two atoms where a bond forms."""
     font_px = layout.font_px
@@ -57,18 +57,42 @@ def curved_arrow(arrow, atoms, starts, obstacles, band, layout, where, frame):
     dx, dy = end_centre[0] - start[0], end_centre[1] - start[1]
     length = math.hypot(dx, dy) or 1.0
     ux, uy = dx / length, dy / length
+    style = layout.style
     candidates = []
     for sign in (1, -1):
         nx, ny = -uy * sign, ux * sign
-        candidates.append(arrow_path(start, end_centre, (ux, uy), (nx, ny), length,
-                                     end_radius, font_px, start_is_bond))
+        # Land where the head keeps off the electrons drawn around the target.
+        for turn in LANDING_TURNS:
+            path = arrow_path(start, end_centre, (ux, uy), (nx, ny), length, end_radius,
+                              font_px, start_is_bond, turn)
+            head = head_polygon_of(path[0], kind == "single", style)
+            if all(math.hypot(px - x, py - y) >= style.dot + 1.5
+                   for px, py in spread(head) for x, y in dots):
+                break
+        candidates.append(path)
     bend = arrow.get("bend")
     if bend:
         want = {"up": (0, -1), "down": (0, 1), "left": (-1, 0), "right": (1, 0)}[bend]
         choice = max(candidates, key=lambda c: c[1][0] * want[0] + c[1][1] * want[1])
     else:
-        choice = max(candidates, key=lambda c: arrow_clearance(c[0], obstacles, band, layout.style))
+        choice = max(candidates, key=lambda c: arrow_clearance(c[0], obstacles + dots, band,
+                                                               style))
     return CurvedArrowElement(frame, choice[0], kind == "single")
+
+
+LANDING_TURNS = [math.radians(d) for d in (0, 15, -15, 30, -30, 45, -45, 60, -60, 75, -75)]
+
+
+def head_polygon_of(points, single, style):
+    return head_points(CurvedArrowElement(0, points, single), style)
+
+
+def spread(polygon):
+    """A polygon's corners, edge midpoints and centre: enough to test it against dots."""
+    centre = (sum(p[0] for p in polygon) / len(polygon), sum(p[1] for p in polygon) / len(polygon))
+    middles = [((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)
+               for a, b in zip(polygon, polygon[1:] + polygon[:1])]
+    return polygon + middles + [centre]
 
 
 def constant_reach(radius):
@@ -84,13 +108,14 @@ def bond_point(pair, atoms, where):
     return ((ax + bx) / 2, (ay + by) / 2)
 
 
-def arrow_path(start, centre, u, n, length, end_radius, font_px, start_is_bond):
-    """Points of a cubic curve bulging to side n, ending just outside the target."""
+def arrow_path(start, centre, u, n, length, end_radius, font_px, start_is_bond, turn=0.0):
+    """Points of a cubic curve bulging to side n, ending just outside the target, its landing
+    place turned by `turn` around it."""
     # Land beside the target on the bulging side, so that the head points into it; a target
     # close to the start (a bond's electrons going to one of its atoms) is reached from above.
     r0 = end_radius(math.atan2(n[1], n[0]), font_px) + 2
     facing = 1.0 if length > 2.5 * r0 else 0.15
-    land = math.atan2(-facing * u[1] + 0.9 * n[1], -facing * u[0] + 0.9 * n[0])
+    land = math.atan2(-facing * u[1] + 0.9 * n[1], -facing * u[0] + 0.9 * n[0]) + turn
     r = end_radius(land, font_px) + 2
     end = (centre[0] + r * math.cos(land), centre[1] + r * math.sin(land))
     if start_is_bond:
@@ -124,11 +149,14 @@ def draw_reaction_arrow(context, e, style):
     context.set_source_rgb(*unit_rgb("black"))
     context.set_line_width(style.line)
     head, half = 8.0, 3.5
-    if e.kind == "\u2192":
-        context.move_to(e.x0, e.y)
+    if e.kind in ("\u2192", "\u2194"):
+        both = e.kind == "\u2194"  # resonance: one line, a full head at each end
+        context.move_to(e.x0 + (head - 1 if both else 0), e.y)
         context.line_to(e.x1 - head + 1, e.y)
         context.stroke()
         draw_head(context, (e.x1, e.y), (1, 0), head, half, False)
+        if both:
+            draw_head(context, (e.x0, e.y), (-1, 0), head, half, False)
     else:
         # Equilibrium: two half-headed arrows.
         for y, x_from, x_to, sign in ((e.y - 2.5, e.x0, e.x1, 1), (e.y + 2.5, e.x1, e.x0, -1)):
@@ -142,41 +170,74 @@ def draw_reaction_arrow(context, e, style):
             context.fill()
 
 
-def draw_head(context, tip, u, length, half, single, outer=None):
+def head_polygon(tip, u, length, half, single, outer=None):
+    """The corners of an arrow head at `tip` pointing along u; a fishhook's half head is on
+    the curve's outer side."""
     tx, ty = tip
     bx, by = tx - u[0] * length, ty - u[1] * length
     px, py = -u[1] * half, u[0] * half
-    context.move_to(tx, ty)
     if single:
         sign = 1 if outer is None or (px * outer[0] + py * outer[1]) >= 0 else -1
-        context.line_to(bx + sign * px, by + sign * py)
-        context.line_to(bx + u[0] * 1.5, by + u[1] * 1.5)
-    else:
-        context.line_to(bx + px, by + py)
-        context.line_to(bx + u[0] * 2, by + u[1] * 2)
-        context.line_to(bx - px, by - py)
+        return [(tx, ty), (bx + sign * px, by + sign * py), (bx + u[0] * 1.5, by + u[1] * 1.5)]
+    return [(tx, ty), (bx + px, by + py), (bx + u[0] * 2, by + u[1] * 2), (bx - px, by - py)]
+
+
+def draw_head(context, tip, u, length, half, single, outer=None):
+    fill_polygon(context, head_polygon(tip, u, length, half, single, outer))
+
+
+def fill_polygon(context, points):
+    context.move_to(*points[0])
+    for p in points[1:]:
+        context.line_to(*p)
     context.close_path()
     context.fill()
+
+
+def arc_point(points, distance_from_end):
+    """The point of a polyline that lies `distance_from_end` before its end, along it, and the
+    index of the first point beyond it."""
+    left = distance_from_end
+    for k in range(len(points) - 1, 0, -1):
+        (ax, ay), (bx, by) = points[k - 1], points[k]
+        step = math.hypot(bx - ax, by - ay)
+        if step >= left:
+            t = left / step if step else 0.0
+            return (bx + (ax - bx) * t, by + (ay - by) * t), k
+        left -= step
+    return points[0], 1
+
+
+def curve_parts(points, head):
+    """The stroked line of a curved arrow and its head's base: the line runs along the curve
+    to the head, whose base lies one head length before the tip, measured along the curve."""
+    base, k = arc_point(points, head)
+    line = list(points[:k]) + [base]
+    return line, base
+
+
+def polyline_length(points):
+    return sum(math.hypot(b[0] - a[0], b[1] - a[1]) for a, b in zip(points, points[1:]))
+
+
+def head_points(e, style):
+    """The head of a curved arrow, along the curve's last head length."""
+    _, base = curve_parts(e.points, style.head)
+    tip = e.points[-1]
+    ux, uy = tip[0] - base[0], tip[1] - base[1]
+    norm = math.hypot(ux, uy) or 1.0
+    points = e.points
+    middle = points[len(points) // 2]
+    outer = (middle[0] - (points[0][0] + tip[0]) / 2, middle[1] - (points[0][1] + tip[1]) / 2)
+    return head_polygon(tip, (ux / norm, uy / norm), style.head, 3.3, e.single, outer)
 
 
 def draw_curved_arrow(context, e, style):
     context.set_source_rgb(*unit_rgb("arrow"))
     context.set_line_width(style.line)
-    head = style.head
-    points = e.points
-    tip = points[-1]
-    # Stop the line inside the head, then draw the head along the curve's last direction.
-    back = next((p for p in reversed(points) if math.hypot(p[0] - tip[0], p[1] - tip[1]) >= head),
-                points[0])
-    ux, uy = tip[0] - back[0], tip[1] - back[1]
-    norm = math.hypot(ux, uy)
-    ux, uy = ux / norm, uy / norm
-    context.move_to(*points[0])
-    for p in points[1:]:
-        if math.hypot(p[0] - tip[0], p[1] - tip[1]) < head - 1:
-            break
+    line, _ = curve_parts(e.points, style.head)
+    context.move_to(*line[0])
+    for p in line[1:]:
         context.line_to(*p)
     context.stroke()
-    middle = points[len(points) // 2]
-    outer = (middle[0] - (points[0][0] + tip[0]) / 2, middle[1] - (points[0][1] + tip[1]) / 2)
-    draw_head(context, tip, (ux, uy), head, 3.3, e.single, outer)
+    fill_polygon(context, head_points(e, style))

@@ -100,7 +100,8 @@ def avi_bytes(frames, palette):
     out.put("hhhh", 0, 0, width, height)
     out.end(strh)
     strf = out.begin(b"strf")
-    out.put("IiiHHIIiiII", 40, width, height, 1, 8, 1, largest, 0, 0, 256, 0)  # BI_RLE8
+    out.put("IiiHHIIiiII", 40, width, height, 1, 8, 1, largest, 0, 0, len(palette),  # BI_RLE8
+            0)
     for v in palette:
         out.put("BBBB", v & 0xFF, (v >> 8) & 0xFF, v >> 16, 0)
     out.end(strf)

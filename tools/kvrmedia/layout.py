@@ -6,7 +6,7 @@ from .arrows import curved_arrow, ref_numbers, target_point
 from .model import MediaError
 from .scene import (ArrowElement, BracketElement, PlusElement, SpeciesElement,
                     TextElement)
-from .species import best_direction, draw_species, map_index, species_key
+from .species import best_direction, draw_species, map_index, shifted, species_key
 
 
 class Box:
@@ -26,10 +26,11 @@ class Layout:
         self.where = where
 
     def species_drawing(self, item):
-        key = (species_key(item), self.bond_px, self.font_px, self.style.bond_line)
+        key = (species_key(item), self.bond_px, self.font_px, self.style.bond_line,
+               self.electrons)
         if key not in self.cache:
             self.cache[key] = draw_species(item, self.bond_px, self.font_px,
-                                           self.style.bond_line, self.where)
+                                           self.style.bond_line, self.where, self.electrons)
         return self.cache[key]
 
     def measure(self, item, sources=()):
@@ -37,7 +38,7 @@ class Layout:
         if "smiles" in item:
             d = self.species_drawing(item)
             h, w = d.image.shape[:2]
-            drawn = ((self.electrons and d.pairs) or set(d.maps) & set(sources) or
+            drawn = (d.pairs or set(d.maps) & set(sources) or
                      any(spot.radicals for spot in d.spots.values()))
             pad = d.extra + (s.electrons if drawn else 2)
             width = w + 2 * pad
@@ -45,23 +46,38 @@ class Layout:
                 width += self.fonts.width("\u2021", s.text_px)
             if "coef" in item:
                 width += self.fonts.width(item["coef"], self.font_px + 1) + 4
-            below = h / 2 + pad
+            axis_y = self.axis_y(item, d)
+            above, below = axis_y + pad, h - axis_y + pad
             if "note" in item:
                 below += s.text_px + 3
                 width = max(width, self.fonts.width(item["note"], s.text_px - 1) + 4)
-            return Box(item, width, h / 2 + pad, below)
+            box = Box(item, width, above, below)
+            box.pad = pad
+            return box
         if "plus" in item:
             return Box(item, self.fonts.width("+", self.font_px + 2) + 10, self.font_px, 4)
         if "arrow" in item:
             above, below = as_lines(item.get("above")), as_lines(item.get("below"))
             text = max([self.fonts.width(t, s.text_px) for t in above + below] or [0])
-            width = max(text + 14, s.arrow_min)
+            shortest = s.arrow_min if item["arrow"] != "\u2194" else 0.7 * s.arrow_min
+            width = max(text + 14, shortest)
             line = s.text_px + 3
-            return Box(item, width + 8, 6 + line * len(above), 6 + line * len(below))
+            return Box(item, width + 2 * s.margin, 6 + line * len(above), 6 + line * len(below))
         if "text" in item:
-            return Box(item, self.fonts.width(item["text"], self.font_px + 1) + 8,
+            return Box(item, self.fonts.width(item["text"], self.text_size(item)) + 8,
                        self.font_px, 5)
         raise MediaError(f"{self.where}: item has none of smiles, plus, arrow, text: {item}")
+
+    def axis_y(self, item, d):
+        """Where the row's axis crosses a species' picture: its middle, or the atom that
+        `align` names, so that an attacking group and a leaving group line up across it."""
+        if "align" in item:
+            return d.spots[map_index(d.maps, item["align"], self.where)].y
+        return d.image.shape[0] / 2
+
+    def text_size(self, item):
+        """A formula is written as large as the atom labels; a sentence as other text."""
+        return self.style.text_px if " " in item["text"] else self.font_px + 1
 
     def row(self, items, arrows=(), radical=False):
         """Measures a row; `arrows` are its curved arrows, whose electrons need room."""
@@ -103,7 +119,8 @@ class Layout:
                     elements.append(TextElement(frame, item["coef"], inner - cw,
                                                 axis + 0.36 * self.font_px, self.font_px + 1,
                                                 "black"))
-                element = SpeciesElement(frame, d, round(inner), round(axis - h / 2))
+                element = SpeciesElement(frame, d, round(inner), round(axis - self.axis_y(item, d)),
+                                         item["smiles"])
                 elements.append(element)
                 species.append((item, element))
                 if item.get("ts"):
@@ -116,7 +133,7 @@ class Layout:
                 if "note" in item:
                     nw = self.fonts.width(item["note"], s.text_px - 1)
                     elements.append(TextElement(frame, item["note"], x + (box.width - nw) / 2,
-                                                axis + h / 2 + d.extra + s.text_px + 2,
+                                                element.y + h + box.pad + s.text_px - 1,
                                                 s.text_px - 1, "label"))
             elif "plus" in item:
                 elements.append(PlusElement(frame, x + box.width / 2, axis,
@@ -124,8 +141,9 @@ class Layout:
             elif "arrow" in item:
                 x0, x1 = x + 4, x + box.width - 4
                 kind = item["arrow"]
-                if kind not in ("\u2192", "\u21cc"):
-                    raise MediaError(f"{self.where}: arrow must be \u2192 or \u21cc: {kind}")
+                if kind not in REACTION_ARROWS:
+                    raise MediaError(f"{self.where}: arrow must be one of "
+                                     f"{' '.join(REACTION_ARROWS)}: {kind}")
                 elements.append(ArrowElement(frame, round(x0), round(x1), round(axis) + 0.5, kind))
                 line = s.text_px + 3
                 for k, text in enumerate(reversed(as_lines(item.get("above")))):
@@ -138,11 +156,14 @@ class Layout:
                                                 axis + 6 + s.text_px - 2 + k * line,
                                                 s.text_px, "black"))
             elif "text" in item:
-                elements.append(TextElement(frame, item["text"], x + 4,
-                                            axis + 0.36 * (self.font_px + 1), self.font_px + 1,
-                                            "black"))
+                size = self.text_size(item)
+                elements.append(TextElement(frame, item["text"], x + 4, axis + 0.36 * size,
+                                            size, "black"))
             x += box.width
         return elements, species
+
+
+REACTION_ARROWS = ("\u2192", "\u21cc", "\u2194")  # reaction, equilibrium, resonance
 
 
 def as_lines(value):
@@ -151,11 +172,10 @@ def as_lines(value):
     return [value] if isinstance(value, str) else list(value)
 
 
-def fit(style, fonts, cache, where, build, electrons):
+def fit(style, fonts, cache, where, build):
     """The largest structure size at which build(layout) fits the picture."""
     for bond_px in range(style.bond_max, style.bond_min - 1, -1):
-        layout = Layout(style, bond_px, fonts, cache, where, electrons)
-        result = build(layout)
+        result = build(Layout(style, bond_px, fonts, cache, where, electrons=False))
         if result is not None:
             return result
     raise MediaError(f"{where}: does not fit {style.width} x {style.height} even at "
@@ -167,7 +187,7 @@ def overall_scene(rows, style, fonts, cache, where):
 
     def build_scene(layout):
         measured = [layout.row(row) for row in rows]
-        gap = 6
+        gap = style.margin
         height = sum(a + b for _, _, a, b in measured) + gap * (len(rows) - 1)
         width = max(w for _, w, _, _ in measured)
         if width > style.width - 2 * style.margin or height > style.height - 2 * style.margin:
@@ -184,73 +204,137 @@ def overall_scene(rows, style, fonts, cache, where):
             y += above + below + gap
         return elements
 
-    return fit(style, fonts, cache, where, build_scene, electrons=False)
+    return fit(style, fonts, cache, where, build_scene)
 
 
-def mechanism_scene(rows, style, fonts, cache, where):
-    """Every row of the mechanism with its caption, curved arrows and electrons. Captions go
-    above their rows, or, where that does not fit and the rows leave room, wrapped in a column
-    on the left."""
+def mechanism_frames(rows, frames, style, fonts, cache, where):
+    """The elements of each clip frame, and the rows as drawn (see continued_rows). Captions go above their rows. When the whole
+    mechanism fits at a readable size it is laid out once and nothing moves; otherwise each
+    frame shows its current row with as many earlier rows above it as fit (earlier rows move
+    up and out), all at one structure size."""
+    rows = continued_rows(rows)
+    starts = [row_start(row) for row in rows]
+    for bond_px in range(style.bond_max, ONE_LAYOUT_MIN - 1, -1):
+        layout = Layout(style, bond_px, fonts, cache, where, electrons=True)
+        measured = measure_rows(layout, rows)
+        if measured is not None and fits(measured, style):
+            return [place_rows(layout, rows, measured, centred=True)] * frames, rows
+    for bond_px in range(style.bond_max, style.bond_min - 1, -1):
+        layout = Layout(style, bond_px, fonts, cache, where, electrons=True)
+        measured = measure_rows(layout, rows)
+        if measured is None:
+            continue
+        windows, scenes = {}, []
+        for frame in range(frames):
+            current = max(k for k, start in enumerate(starts) if start <= frame)
+            first = current
+            while first > 0 and fits(measured[first - 1:current + 1], style):
+                first -= 1
+            if (first, current) not in windows:
+                chosen = list(range(first, current + 1))
+                windows[first, current] = place_rows(
+                    layout, [rows[k] for k in chosen], [measured[k] for k in chosen],
+                    centred=False)
+            scenes.append(windows[first, current])
+        return scenes, rows
+    raise MediaError(f"{where}: a row does not fit {style.width} x {style.height} even at "
+                     f"{style.bond_min}-pixel bonds")
 
-    def frame_of_row(row):
-        return lambda item: item.get("frame", row["frame"])
 
-    def build_scene(layout, left):
-        measured = [layout.row(row["items"], row.get("arrows", []), row.get("radical", False))
-                    for row in rows]
-        # Curved arrows bulge above a row's structures: keep room for them.
-        measured = [(boxes, w, above + (ARROW_ROOM if row.get("arrows") else 0), below)
-                    for row, (boxes, w, above, below) in zip(rows, measured)]
-        widest = max(w for _, w, _, _ in measured)
-        if widest > style.width - 2 * style.margin:
+# Below this bond length a long mechanism scrolls rather than shrinking to fit one picture.
+ONE_LAYOUT_MIN = 26
+ROW_GAP = 6
+
+
+class MeasuredRow:
+    def __init__(self, boxes, width, above, below, caption):
+        self.boxes, self.width, self.above, self.below = boxes, width, above, below
+        self.caption = caption  # its lines
+        self.caption_h = len(caption) * CAPTION_LINE + (2 if caption else 0)
+        self.height = self.caption_h + above + below
+
+
+CAPTION_LINE = 17  # caption text of 14 px and its leading
+
+
+def measure_rows(layout, rows):
+    """Each row measured, or None when one is wider or taller than the picture. A row too
+    wide for its repeated product, or for a sentence in front, loses them (in `rows`)."""
+    style = layout.style
+    measured = []
+    for k, row in enumerate(rows):
+        boxes, width, above, below = layout.row(row["items"], row.get("arrows", []),
+                                                row.get("radical", False))
+        if width > style.width - 2 * style.margin and "bare" in row:
+            # Too wide with the product drawn again: the row goes on from the arrow alone.
+            rows[k] = row = row["bare"]
+            boxes, width, above, below = layout.row(row["items"], row.get("arrows", []),
+                                                    row.get("radical", False))
+        items = row["items"]
+        if (width > style.width - 2 * style.margin and "text" in items[0] and
+                " " in items[0]["text"]):
+            # Too wide with a sentence in front: the sentence goes up into the caption.
+            caption = " ".join(filter(None, (row.get("caption"), items[0]["text"])))
+            rows[k] = row = dict(row, caption=caption, items=items[1:])
+            boxes, width, above, below = layout.row(row["items"], row.get("arrows", []),
+                                                    row.get("radical", False))
+        if row.get("arrows"):
+            above += ARROW_ROOM  # curved arrows bulge above a row's structures
+        caption = wrap_caption(layout.fonts, row.get("caption", ""),
+                               style.width - 2 * style.margin - 4, style.caption_px)
+        m = MeasuredRow(boxes, width, above, below, caption)
+        if width > style.width - 2 * style.margin or not fits([m], style):
             return None
-        column = style.width - 2 * style.margin - widest - 12
-        if left and column < CAPTION_COLUMN_MIN:
-            return None
-        captions = [wrap_caption(fonts, row.get("caption", ""), column if left else None,
-                                 style.caption_px) for row in rows]
-        line_h = style.caption_px + 3
-        heights = [max(a + b, len(lines) * line_h) if left else
-                   a + b + (len(lines) * line_h + 1 if lines else 0)
-                   for lines, (_, _, a, b) in zip(captions, measured)]
-        gap = 6
-        height = sum(heights) + gap * (len(rows) - 1)
-        if height > style.height - 2 * style.margin:
-            return None
-        return place_rows(layout, measured, captions, heights, height, left, line_h, gap)
-
-    def place_rows(layout, measured, captions, heights, height, left, line_h, gap):
-        elements = []
-        y = (style.height - height) / 2
-        content_left = style.width - style.margin - max(w for _, w, _, _ in measured) \
-            if left else style.margin
-        for row, lines, row_h, (boxes, w, above, below) in zip(rows, captions, heights,
-                                                               measured):
-            for k, line in enumerate(lines):
-                elements.append(TextElement(row["frame"], line, style.margin + 2,
-                                            y + style.caption_px + k * line_h,
-                                            style.caption_px, "label"))
-            top = y if left else y + len(lines) * line_h + (1 if lines else 0)
-            if left:
-                top += (row_h - above - below) / 2
-                x = content_left + (style.width - style.margin - content_left - w) / 2
-            else:
-                x = (style.width - w) / 2
-            placed, species = layout.place(boxes, x, top + above, frame_of_row(row))
-            elements += placed
-            elements += decorate_row(row, species, layout, where, (top, top + above + below))
-            y += row_h + gap
-        return elements
-
-    try:
-        return fit(style, fonts, cache, where, lambda layout: build_scene(layout, False),
-                   electrons=True)
-    except MediaError:
-        return fit(style, fonts, cache, where, lambda layout: build_scene(layout, True),
-                   electrons=True)
+        measured.append(m)
+    return measured
 
 
-CAPTION_COLUMN_MIN = 170
+def fits(measured, style):
+    return (sum(m.height for m in measured) + ROW_GAP * (len(measured) - 1)
+            <= style.height - 2 * style.margin)
+
+
+def place_rows(layout, rows, measured, centred):
+    style = layout.style
+    height = sum(m.height for m in measured) + ROW_GAP * (len(measured) - 1)
+    y = (style.height - height) / 2 if centred else style.margin
+    elements = []
+    for row, m in zip(rows, measured):
+        for k, line in enumerate(m.caption):
+            elements.append(TextElement(row["frame"], line, style.margin + 2,
+                                        y + style.caption_px + k * CAPTION_LINE,
+                                        style.caption_px, "label"))
+        top = y + m.caption_h
+        placed, species = layout.place(m.boxes, (style.width - m.width) / 2, top + m.above,
+                                       lambda item, row=row: item.get("frame", row["frame"]))
+        elements += placed
+        elements += decorate_row(row, species, layout, layout.where,
+                                 (top, top + m.above + m.below))
+        y += m.height + ROW_GAP
+    return elements
+
+
+def row_start(row):
+    """The first frame that shows anything of a row."""
+    return min([row["frame"]] + [item.get("frame", row["frame"]) for item in row["items"]])
+
+
+def continued_rows(rows):
+    """A row that starts with a reaction arrow goes on from the previous row's product: it
+    is drawn again at the row's start, so the row does not read as a new step from nothing."""
+    result = []
+    for row in rows:
+        items = row["items"]
+        if result and items and "arrow" in items[0]:
+            before = result[-1]["items"]
+            last_arrow = max([k for k, item in enumerate(before) if "arrow" in item] or [-1])
+            product = next((item for item in before[last_arrow + 1:] if "smiles" in item), None)
+            if product is not None:
+                copy = {k: v for k, v in product.items() if k not in ("frame", "note", "coef")}
+                copy["frame"] = items[0].get("frame", row["frame"])
+                row = dict(row, items=[copy] + items, bare=row)
+        result.append(row)
+    return result
 
 
 def wrap_caption(fonts, caption, width, size):
@@ -297,7 +381,7 @@ class RowAtoms:
         return self.by_map[number]
 
 
-ARROW_ROOM = 12
+ARROW_ROOM = 18
 
 
 def decorate_row(row, species, layout, where, band):
@@ -331,7 +415,7 @@ def decorate_row(row, species, layout, where, band):
     for item, element in species:
         for number, note in item.get("atom_notes", {}).items():
             place_note(element, map_index(element.drawing.maps, int(number), where), note,
-                       font_px)
+                       layout)
         for a, b in item.get("partial_pi", []):
             ia = map_index(element.drawing.maps, a, where)
             ib = map_index(element.drawing.maps, b, where)
@@ -339,6 +423,7 @@ def decorate_row(row, species, layout, where, band):
                 raise MediaError(f"{where}: partial_pi {a}-{b} is not a bond")
             element.dashes.append(partial_line(element, ia, ib))
     obstacles = [element.spot_at(i) for _, element in species for i in element.drawing.spots]
+    dots = [dot for _, element in species for dot in element.dots]
     curved = []
     for arrow in arrows:
         frame = arrow.get("frame", row["frame"])
@@ -348,7 +433,8 @@ def decorate_row(row, species, layout, where, band):
                 if element.frame > frame:
                     raise MediaError(f"{where}: an arrow in frame {frame} uses atom {number} "
                                      f"of a species that appears in frame {element.frame}")
-        curved.append(curved_arrow(arrow, atoms, starts, obstacles, band, layout, where, frame))
+        curved.append(curved_arrow(arrow, atoms, starts, obstacles, dots, band, layout, where,
+                                   frame))
     return curved
 
 
@@ -379,30 +465,69 @@ def place_electrons(want, font_px):
             occupied.append((angle, 0.0))
             groups.append((kind, angle))
     dot_gap = max(2.2, 0.2 * font_px)
-    for g, (kind, angle) in enumerate(groups):
+    charge = shifted(spot.charge_box, element.x, element.y)
+
+    def dots_at(kind, angle):
         r = spot.radius(angle, font_px) + dot_gap + 1
         px, py = cx + r * math.cos(angle), cy + r * math.sin(angle)
-        if kind == "pair":
-            nx, ny = -math.sin(angle) * dot_gap, math.cos(angle) * dot_gap
-            element.dots += [(px + nx, py + ny), (px - nx, py - ny)]
-        else:
-            element.dots.append((px, py))
+        if kind == "electron":
+            return [(px, py)], (px, py)
+        nx, ny = -math.sin(angle) * dot_gap, math.cos(angle) * dot_gap
+        return [(px + nx, py + ny), (px - nx, py - ny)], (px, py)
+
+    for g, (kind, angle) in enumerate(groups):
+        # Turn a group off the charge sign rather than touch it.
+        for turn in CHARGE_TURNS:
+            dots, (px, py) = dots_at(kind, angle + turn)
+            if charge is None or all(box_distance(charge, d) >= DOT_CLEARANCE for d in dots):
+                break
+        angle += turn
+        element.dots += dots
         if g < len(want["toward"]):
             starts.setdefault((kind, index, id(element)), (px + 3 * math.cos(angle),
                                                            py + 3 * math.sin(angle)))
     return starts
 
 
-def place_note(element, index, note, font_px):
+CHARGE_TURNS = [math.radians(d) for d in (0, 12, -12, 24, -24, 36, -36, 48, -48, 60, -60)]
+DOT_CLEARANCE = 3.5  # from a dot's centre to the nearest ink of a charge sign
+
+
+def box_distance(box, point):
+    left, top, right, bottom = box
+    dx = max(left - point[0], 0.0, point[0] - right)
+    dy = max(top - point[1], 0.0, point[1] - bottom)
+    return math.hypot(dx, dy)
+
+
+def place_note(element, index, note, layout):
+    """A small note at an atom (a delta sign), clear of its bonds, electrons and labels."""
+    font_px = layout.font_px
     spot = element.drawing.spots[index]
     cx, cy = element.spot_at(index)
     occupied = spot.occupied() + [(math.atan2(y - cy, x - cx), 0.0) for x, y in element.dots
                                   if math.hypot(x - cx, y - cy) < 3 * font_px]
     angle = best_direction(occupied, -math.pi / 2)
-    r = spot.radius(angle, font_px) + 0.45 * font_px
     size = round(font_px * 0.8)
-    x = cx + r * math.cos(angle) - 0.3 * size * len(note)
-    element.notes.append((note, x, cy + r * math.sin(angle) + 0.35 * size, size))
+    labels = [shifted(s.box, element.x, element.y) for s in element.drawing.spots.values()
+              if s.box is not None]
+    r = spot.radius(angle, font_px) + 0.3 * font_px
+    for _ in range(12):  # out along the direction until the note touches nothing
+        px, py = cx + r * math.cos(angle), cy + r * math.sin(angle)
+        width = layout.fonts.width(note, size)
+        x, baseline = px - width / 2, py + 0.35 * size
+        box = layout.fonts.ink_box(note, x, baseline, size)
+        if box is None or (not any(boxes_meet(box, label, 1.0) for label in labels) and
+                           all(box_distance(box, dot) >= layout.style.dot + 1 for dot in
+                               element.dots)):
+            break
+        r += 1.5
+    element.notes.append((note, x, baseline, size))
+
+
+def boxes_meet(a, b, gap):
+    return (min(a[2], b[2]) - max(a[0], b[0]) > -gap and
+            min(a[3], b[3]) - max(a[1], b[1]) > -gap)
 
 
 def partial_line(element, ia, ib):

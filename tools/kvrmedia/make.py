@@ -1,6 +1,7 @@
 """The generator's command line: every reaction's drawing and clip written to a folder."""
 
 import argparse
+import json
 import os
 import pathlib
 import sys
@@ -9,8 +10,10 @@ from rdkit import RDLogger
 
 from .bitmaps import avi_bytes, bmp_bytes
 from .colours import make_palette, quantise
-from .layout import mechanism_scene, overall_scene
-from .model import DATA_FOLDER, MediaError, load_reaction, read_reaction_table
+from .layout import mechanism_frames, overall_scene
+from .describe import clip_text, drawing_text
+from .lint import failures, measure
+from .model import DATA_FOLDER, TABLE_PROGRAM, MediaError, load_reaction, read_reaction_table
 from .render import render, write_png
 from .scene import CLIP_STYLE, DRAWING_STYLE
 from .text import FONT_FILE, Fonts
@@ -21,21 +24,31 @@ from .text import FONT_FILE, Fonts
 DRAWING_FAINTEST = 3
 
 
-def drawing_indices(data, fonts, cache):
+class Picture:
+    """One written picture: its elements, frame and quantised pixels."""
+
+    def __init__(self, elements, frame, indices):
+        self.elements, self.frame, self.indices = elements, frame, indices
+
+
+def drawing_picture(data, fonts, cache):
     elements = overall_scene(data["overall"], DRAWING_STYLE, fonts, cache,
                              f"{data['stem']} drawing")
-    return quantise(render(elements, 0, DRAWING_STYLE), faintest=DRAWING_FAINTEST)
+    indices = quantise(render(elements, 0, DRAWING_STYLE), faintest=DRAWING_FAINTEST)
+    return Picture(elements, 0, indices)
 
 
-def clip_indices(data, fonts, cache):
+def clip_pictures(data, fonts, cache):
+    """The clip's frames, and the mechanism rows as laid out (None without a mechanism)."""
     where = f"{data['stem']} clip"
     if data.get("mechanism"):
-        elements = mechanism_scene(data["mechanism"], CLIP_STYLE, fonts, cache, where)
-        return [quantise(render(elements, k, CLIP_STYLE))
-                for k in range(data["frames"])]
+        scenes, rows = mechanism_frames(data["mechanism"], data["frames"], CLIP_STYLE, fonts,
+                                        cache, where)
+        return [Picture(scene, k, quantise(render(scene, k, CLIP_STYLE)))
+                for k, scene in enumerate(scenes)], rows
     elements = overall_scene(data["overall"], CLIP_STYLE, fonts, cache, where)
-    single = quantise(render(elements, 0, CLIP_STYLE))
-    return [single] * data["frames"]
+    single = Picture(elements, 0, quantise(render(elements, 0, CLIP_STYLE)))
+    return [single] * data["frames"], None
 
 
 def write_file(path, data):
@@ -44,10 +57,28 @@ def write_file(path, data):
     os.replace(temporary, path)
 
 
-def make(stems, out, preview=None):
+def lint_pictures(name, pictures, style, fonts, report):
+    """Measures each picture into `report` (file name -> list of frames' figures); returns
+    the failures as "file frame n: what"."""
+    found, frames = [], []
+    for k, picture in enumerate(pictures):
+        figures, problems = measure(picture.elements, picture.frame, picture.indices, style,
+                                    fonts)
+        frames.append({"frame": k, "smallest_bond": figures["bond"],
+                       "smallest_label": figures["label"],
+                       "smallest_script": figures["script"],
+                       "smallest_arrow_fraction": figures["arrow"],
+                       "lowest_contrast": figures["contrast"],
+                       "overlaps": len(problems), "problems": problems})
+        found += [f"{name} frame {k}: {what}" for what in failures(figures, problems)]
+    report[name] = frames
+    return found
+
+
+def make(stems, out, table_program, preview=None, refuse=True):
     if not os.path.exists(FONT_FILE):
         raise MediaError(f"{FONT_FILE} is missing (Debian package fonts-dejavu-core)")
-    table = dict(read_reaction_table())
+    table = dict(read_reaction_table(table_program))
     for stem in stems:
         if stem not in table:
             raise MediaError(f"{stem}: not a stem of the reaction table")
@@ -61,33 +92,55 @@ def make(stems, out, preview=None):
         preview.mkdir(parents=True, exist_ok=True)
     fonts, cache = Fonts(), {}
     palette = make_palette()
+    report, refused = {}, []
     for stem in stems:
         try:
             data = load_reaction(stem, table[stem])
-            drawing = drawing_indices(data, fonts, cache)
-            frames = clip_indices(data, fonts, cache)
+            drawing = drawing_picture(data, fonts, cache)
+            frames, rows = clip_pictures(data, fonts, cache)
+            texts = (drawing_text(data), clip_text(data, rows))
         except (KeyError, TypeError, ValueError) as error:  # ValueError: also bad JSON
             raise MediaError(f"{stem}: malformed data ({type(error).__name__}: {error})")
-        write_file(out / "dib" / f"{stem}.dib", bmp_bytes(drawing, palette))
-        write_file(out / "avi" / f"{stem}.avi", avi_bytes(frames, palette))
+        failed = lint_pictures(f"dib/{stem}.dib", [drawing], DRAWING_STYLE, fonts, report)
+        failed += lint_pictures(f"avi/{stem}.avi", frames, CLIP_STYLE, fonts, report)
+        refused += failed
+        if failed and refuse:
+            continue
+        write_file(out / "dib" / f"{stem}.dib", bmp_bytes(drawing.indices, palette))
+        write_file(out / "avi" / f"{stem}.avi", avi_bytes([f.indices for f in frames], palette))
+        write_file(out / "dib" / f"{stem}.txt", texts[0].encode("utf-8"))
+        write_file(out / "avi" / f"{stem}.txt", texts[1].encode("utf-8"))
         if preview:
-            write_png(drawing, palette, preview / f"{stem}.png")
+            write_png(drawing.indices, palette, preview / f"{stem}.png")
             for k, frame in enumerate(frames):
-                write_png(frame, palette, preview / f"{stem}-{k}.png")
+                write_png(frame.indices, palette, preview / f"{stem}-{k}.png")
+    write_file(out / "layout.json", (json.dumps(report, indent=1, sort_keys=True) + "\n")
+               .encode("utf-8"))
+    if refused:
+        listing = "\n  ".join(refused)
+        message = f"{len(refused)} readability failures (see {out / 'layout.json'}):\n  {listing}"
+        if refuse:
+            raise MediaError(message)
+        print(f"make-media: {message}", file=sys.stderr)
 
 
 def main(argv):
     parser = argparse.ArgumentParser(description="Draws the reaction drawings and clips.")
     parser.add_argument("--out", required=True, type=pathlib.Path,
-                        help="folder that receives dib/ and avi/")
+                        help="folder that receives dib/, avi/ and layout.json")
+    parser.add_argument("--table-program", type=pathlib.Path, default=TABLE_PROGRAM,
+                        help="the build's kvr_reaction_table, which prints the reaction table")
     parser.add_argument("--preview", type=pathlib.Path,
                         help="also write every drawing and clip frame here as PNG")
+    parser.add_argument("--report-only", action="store_true",
+                        help="write pictures that fail the readability checks too, and only "
+                             "list the failures")
     parser.add_argument("stems", nargs="*", help="reactions to make (default: all)")
     args = parser.parse_args(argv)
     RDLogger.DisableLog("rdApp.*")
-    stems = args.stems or [stem for stem, _ in read_reaction_table()]
     try:
-        make(stems, args.out, args.preview)
+        stems = args.stems or [stem for stem, _ in read_reaction_table(args.table_program)]
+        make(stems, args.out, args.table_program, args.preview, refuse=not args.report_only)
     except MediaError as error:
         print(f"make-media: {error}", file=sys.stderr)
         return 1

@@ -3,6 +3,7 @@
 import json
 import pathlib
 import re
+import subprocess
 
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent.parent
@@ -11,7 +12,8 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent.parent
 DATA_FOLDER = ROOT / "media" / "reactions"
 
 
-TABLE_SOURCE = ROOT / "src" / "resources" / "ReactionTable.cpp"
+# Built with the program (the target kvr_reaction_table); the media rule names it.
+TABLE_PROGRAM = ROOT / "build" / "kvr_reaction_table"
 
 
 class MediaError(Exception):
@@ -51,24 +53,28 @@ def check_frames(data, stem):
                          f"but each of the frames {sorted(expected)} must add something")
 
 
-def read_reaction_table(path=TABLE_SOURCE):
-    """(stem, frames) of each reaction row of the compiled-in table, in table order."""
-    text = path.read_text(encoding="utf-8")
-    body = text[text.index("kRows"):]
-    body = body[body.index("{") + 1:body.index("};")]
-    rows, current = [], []
-    for token in re.finditer(r'"((?:[^"\\]|\\.)*)"|(,)|//[^\n]*', body):
-        if token.group(1) is not None:
-            current.append(token.group(1))
-        elif token.group(2):
-            rows.append("".join(current))
-            current = []
-    if current:
-        rows.append("".join(current))
+def read_reaction_table(program=TABLE_PROGRAM):
+    """(stem, frames) of each reaction of the compiled-in table, in table order, as the
+    build's table program prints them ("stem<TAB>frames" a line)."""
+    try:
+        done = subprocess.run([str(program)], capture_output=True, check=True, timeout=60)
+        lines = done.stdout.decode("ascii").splitlines()
+    except FileNotFoundError:
+        raise MediaError(f"{program} is missing: build it first (cmake --build build --target "
+                         "kvr_reaction_table) or name it with --table-program")
+    except (OSError, subprocess.SubprocessError, UnicodeDecodeError) as error:
+        raise MediaError(f"{program} did not print the reaction table: {error}")
     table = []
-    for row in rows:
-        fields = row.split(";")
-        if row.startswith(":") or len(fields) < 3 or fields[1] == "end":
-            continue
-        table.append((fields[1], int(fields[2])))
+    for line in lines:
+        fields = line.split("\t")
+        # A stem names files in the output folder: letters, digits and "_" only.
+        if len(fields) != 2 or not STEM.fullmatch(fields[0]) or not fields[1].isdigit():
+            raise MediaError(f"{program} printed a line that is not \"stem<TAB>frames\": "
+                             f"{line!r}")
+        table.append((fields[0], int(fields[1])))
+    if not table:
+        raise MediaError(f"{program} printed no reactions")
     return table
+
+
+STEM = re.compile(r"[a-z0-9_]{1,64}")

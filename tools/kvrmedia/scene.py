@@ -14,9 +14,10 @@ class Element:
 
 
 class SpeciesElement(Element):
-    def __init__(self, frame, drawing, x, y):
+    def __init__(self, frame, drawing, x, y, name):
         super().__init__(frame)
         self.drawing, self.x, self.y = drawing, x, y
+        self.name = name  # its SMILES, to name it in messages
         self.dots = []  # (x, y) of drawn electrons
         self.notes = []  # (markup, x, baseline, size)
         self.dashes = []  # ((x, y), (x, y)) of the second line of partial double bonds
@@ -61,7 +62,7 @@ class Style:
     """Sizes of one kind of picture, in pixels."""
 
     def __init__(self, size, bonds, fonts, text, caption, line, plus_line, bond_line, head,
-                 dot, electrons, arrow_min):
+                 dot, electrons, arrow_min, margin):
         self.width, self.height = size
         self.bond_max, self.bond_min = bonds  # structures shrink from the first to fit
         self.font_max, self.font_min = fonts  # atom labels, following the bond length
@@ -71,16 +72,17 @@ class Style:
         self.head, self.dot = head, dot  # curved arrows' heads, electrons' radius
         self.electrons = electrons  # room kept around species with electrons
         self.arrow_min = arrow_min  # shortest reaction arrow
-        self.margin = 6
+        self.margin = margin  # kept free at the picture's edges and between rows
 
     def font(self, bond_px):
         return min(self.font_max, max(self.font_min, round(bond_px * 0.62)))
 
 
-DRAWING_STYLE = Style(DRAWING_SIZE, bonds=(24, 11), fonts=(14, 11), text=13, caption=13,
+DRAWING_STYLE = Style(DRAWING_SIZE, bonds=(26, 22), fonts=(16, 13), text=12, caption=12,
                       line=1.0, plus_line=1.0, bond_line=1, head=6.5, dot=1.5, electrons=2,
-                      arrow_min=34)
+                      arrow_min=34, margin=3)
 
 
-CLIP_STYLE = Style(CLIP_SIZE, bonds=(30, 12), fonts=(16, 11), text=15, caption=14, line=1.6,
-                   plus_line=1.5, bond_line=2, head=7.5, dot=1.7, electrons=7, arrow_min=42)
+CLIP_STYLE = Style(CLIP_SIZE, bonds=(30, 22), fonts=(16, 13), text=15, caption=14, line=1.6,
+                   plus_line=1.5, bond_line=2, head=7.5, dot=1.7, electrons=7, arrow_min=42,
+                   margin=5)

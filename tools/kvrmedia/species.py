@@ -12,7 +12,7 @@ from rdkit.Chem import rdDepictor
 from rdkit.Chem.Draw import rdMolDraw2D
 from rdkit.Geometry import Point2D
 
-from .colours import ELEMENTS, element_colour, is_metal, lone_pairs, unit_rgb
+from .colours import ELEMENTS, element_colour, is_metal, lone_pairs, rgb_of, unit_rgb
 from .model import MediaError
 from .text import FONT_FILE, prepare_fonts
 
@@ -65,7 +65,11 @@ class AtomSpot:
         self.box = None  # (left, top, right, bottom) of the label's glyphs
         self.h_side = None  # direction the label's H letters extend to
         self.charge_direction = None  # where the charge sign was written
+        self.charge_box = None  # its ink
+        self.charge_px = None  # the size it was written at
+        self.label_px = self.script_px = None  # see label_sizes
         self.radicals = 0
+        self.symbol = ""
 
     def radius(self, angle, font_px):
         """Distance from the atom's centre to just outside its label in this direction."""
@@ -85,27 +89,33 @@ class AtomSpot:
         return max(0.0, min(reach)) + 1.0
 
     def occupied(self):
-        """(direction, allowance): electrons keep clear of bonds and H letters; the small
-        charge sign may be approached more closely."""
+        """(direction, allowance): electrons keep clear of bonds, H letters and the charge."""
         taken = [(a, 0.0) for a in self.neighbours]
         if self.h_side is not None:
             taken.append((self.h_side, 0.0))
         if self.charge_direction is not None:
-            taken.append((self.charge_direction, math.radians(15)))
+            taken.append((self.charge_direction, 0.0))
         return taken
 
     def shift(self, dx, dy):
         self.x, self.y = self.x + dx, self.y + dy
-        if self.box is not None:
-            left, top, right, bottom = self.box
-            self.box = (left + dx, top + dy, right + dx, bottom + dy)
+        self.box = shifted(self.box, dx, dy)
+        self.charge_box = shifted(self.charge_box, dx, dy)
+
+
+def shifted(box, dx, dy):
+    if box is None:
+        return None
+    left, top, right, bottom = box
+    return (left + dx, top + dy, right + dx, bottom + dy)
 
 
 class SpeciesDrawing:
     """One species drawn at one size: image, atoms by map number, and its bonds."""
 
-    def __init__(self, image, spots, maps, bonds, extra, pairs):
+    def __init__(self, image, spots, maps, bonds, extra, pairs, bond_lengths):
         self.image = image
+        self.bond_lengths = bond_lengths  # of every drawn bond, in pixels
         self.pairs = pairs  # atom index -> lone pairs a mechanism shows there
         self.spots = spots  # atom index -> AtomSpot
         self.maps = maps  # map number -> atom index
@@ -210,13 +220,45 @@ def draw_fragment(frag, bond_px, font_px, line_px):
     (top, left), (bottom, right) = ink.min(axis=0), ink.max(axis=0)
     image = image[top:bottom + 1, left:right + 1]
     points = [drawer.GetDrawCoords(i) for i in range(frag.GetNumAtoms())]
-    boxes = {i: (b[0] - left, b[1] - top, b[2] - left, b[3] - top)
-             for i, b in label_boxes(frag, width, height, bond_px, font_px, line_px).items()}
-    return image, [(p.x - left, p.y - top) for p in points], boxes
+    glyphs = {i: [(b[0] - left, b[1] - top, b[2] - left, b[3] - top) for b in boxes]
+              for i, boxes in label_boxes(frag, width, height, bond_px, font_px,
+                                          line_px).items() if i < frag.GetNumAtoms()}
+    for i, boxes in glyphs.items():
+        if frag.GetAtomWithIdx(i).GetAtomicNum() == 53:
+            add_serifs(image, boxes)
+    return image, [(p.x - left, p.y - top) for p in points], glyphs
 
 
-def draw_species(item, bond_px, font_px, line_px, where):
-    """A species' picture, its pieces side by side, with what electrons and arrows need."""
+# Share of the font size that DejaVu Sans' capitals and digits stand above the baseline: a
+# drawn glyph's height over it is the font size it was drawn at.
+CAP_HEIGHT = 0.729
+
+
+def add_serifs(image, glyphs):
+    """Bars across the top and foot of an iodine's I, which is otherwise a bare stroke that
+    reads as a bond (PI3, I-I)."""
+    for left, top, right, bottom in glyphs:
+        if right - left < 0.3 * (bottom - top):
+            colour = np.array(rgb_of(element_colour(53)), np.uint8)
+            stem = max(1, round(right - left))
+            x0, x1 = round(left - 1.2 * stem), round(right + 1.2 * stem)
+            for y in (round(top), round(bottom) - stem):
+                image[y:y + stem, max(0, x0):x1] = colour
+
+
+def label_sizes(glyphs):
+    """(label, script) font sizes a label was drawn at, from its glyphs' heights: the label's
+    from its tallest glyph, the script's from the smallest glyph that sits below the others
+    (a subscript); a label without one reports its own size for both."""
+    tallest = max(glyphs, key=lambda b: b[3] - b[1])
+    label = (tallest[3] - tallest[1]) / CAP_HEIGHT
+    scripts = [(b[3] - b[1]) / CAP_HEIGHT for b in glyphs if b[3] > tallest[3] + 1]
+    return label, min(scripts or [label])
+
+
+def draw_species(item, bond_px, font_px, line_px, where, electrons=False):
+    """A species' picture, its pieces side by side, with what electrons and arrows need;
+    `electrons`: whether its lone pairs will be drawn."""
     mol, maps = build_mol(item, where)
     frag_lists = Chem.GetMolFrags(mol, asMols=False, sanitizeFrags=False)
     pieces = []
@@ -228,21 +270,22 @@ def draw_species(item, bond_px, font_px, line_px, where):
         order = sorted(indices)  # RemoveAtom keeps the remaining atoms in order
         frag_maps = {n: order.index(i) for n, i in maps.items() if i in indices}
         layout_2d(frag, item, frag_maps)
-        image, points, boxes = draw_fragment(frag, bond_px, font_px, line_px)
-        pieces.append((order, frag, image, points, boxes))
+        image, points, glyphs = draw_fragment(frag, bond_px, font_px, line_px)
+        pieces.append((order, frag, image, points, glyphs))
     gap = int(0.45 * bond_px) + 4
     height = max(piece[2].shape[0] for piece in pieces)
     width = sum(piece[2].shape[1] for piece in pieces) + gap * (len(pieces) - 1)
     canvas = np.full((height, width, 3), 255, np.uint8)
     spots, x = {}, 0
-    for order, frag, image, points, boxes in pieces:
+    for order, frag, image, points, glyphs in pieces:
         y = (height - image.shape[0]) // 2
         canvas[y:y + image.shape[0], x:x + image.shape[1]] = image
         for local, parent in enumerate(order):
             spot = AtomSpot(points[local][0] + x, points[local][1] + y)
-            if local in boxes:
-                left, top, right, bottom = boxes[local]
+            if local in glyphs:
+                left, top, right, bottom = union(glyphs[local])
                 spot.box = (left + x, top + y, right + x, bottom + y)
+                spot.label_px, spot.script_px = label_sizes(glyphs[local])
             spots[parent] = spot
         x += image.shape[1] + gap
     bonds = set()
@@ -254,12 +297,14 @@ def draw_species(item, bond_px, font_px, line_px, where):
                                                   spots[v].x - spots[u].x))
     for atom in mol.GetAtoms():
         describe_label(atom, spots[atom.GetIdx()])
+    # A transition state's partial bonds leave its electron count open: no lone pairs there.
+    pairs = {} if item.get("ts") or not electrons else {
+        a.GetIdx(): lone_pairs(a) for a in mol.GetAtoms() if lone_pairs(a)}
     canvas = draw_charges(canvas, mol, spots, font_px)
     extra = 10 if item.get("ts") else 0
-    # A transition state's partial bonds leave its electron count open: no lone pairs there.
-    pairs = {} if item.get("ts") else {a.GetIdx(): lone_pairs(a) for a in mol.GetAtoms()
-                                       if lone_pairs(a)}
-    return SpeciesDrawing(canvas, spots, maps, bonds, extra, pairs)
+    lengths = [math.hypot(spots[a].x - spots[b].x, spots[a].y - spots[b].y)
+               for a, b in (tuple(bond) for bond in bonds)]
+    return SpeciesDrawing(canvas, spots, maps, bonds, extra, pairs, lengths)
 
 
 def charge_text(charge):
@@ -317,6 +362,10 @@ def draw_charges(canvas, mol, spots, font_px):
         centre = (x + extents.x_bearing + extents.width / 2,
                   baseline + extents.y_bearing + extents.height / 2)
         spot.charge_direction = math.atan2(centre[1] - spot.y, centre[0] - spot.x)
+        spot.charge_box = (x + extents.x_bearing, baseline + extents.y_bearing,
+                           x + extents.x_bearing + extents.width,
+                           baseline + extents.y_bearing + extents.height)
+        spot.charge_px = size
         context.set_source_rgb(*unit_rgb(element_colour(atom.GetAtomicNum())))
         context.move_to(x, baseline)
         context.show_text(text)
@@ -339,14 +388,12 @@ def label_boxes(frag, width, height, bond_px, font_px, line_px):
     set_draw_options(drawer, bond_px, font_px, line_px)
     drawer.DrawMolecule(drawable(frag))
     drawer.FinishDrawing()
-    boxes = {}
+    glyphs = {}
     for m in LABEL_PATH.finditer(drawer.GetDrawingText()):
         numbers = [float(v) for v in re.findall(r"-?\d+(?:\.\d+)?", m.group(2))]
         xs, ys = numbers[0::2], numbers[1::2]
-        index = int(m.group(1))
-        box = (min(xs), min(ys), max(xs), max(ys))
-        boxes[index] = union([boxes[index], box]) if index in boxes else box
-    return boxes
+        glyphs.setdefault(int(m.group(1)), []).append((min(xs), min(ys), max(xs), max(ys)))
+    return glyphs
 
 
 def union(boxes):
@@ -357,6 +404,7 @@ def union(boxes):
 def describe_label(atom, spot):
     """Which side of a label its H letters are on, so that electrons keep off them."""
     spot.radicals = atom.GetNumRadicalElectrons()
+    spot.symbol = atom.GetSymbol()
     if spot.box is None or not atom.GetTotalNumHs():
         return
     left, _, right, _ = spot.box

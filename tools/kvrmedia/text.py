@@ -40,9 +40,29 @@ class Fonts:
     def width(self, markup, size):
         return sum(self.run_advance(text, level, size) for text, level in text_runs(markup))
 
+    def ink_box(self, markup, x, baseline, size):
+        """The box of the glyphs draw_text draws for this text here, or None for blank text."""
+        boxes = []
+        for text, level in text_runs(markup):
+            self.context.set_font_size(run_size(level, size))
+            e = self.context.text_extents(text)
+            if e.width > 0:
+                left, top = round(x) + e.x_bearing, round(baseline + run_shift(level, size)) + \
+                    e.y_bearing
+                boxes.append((left, top, left + e.width, top + e.height))
+            x += e.x_advance
+        if not boxes:
+            return None
+        return (min(b[0] for b in boxes), min(b[1] for b in boxes), max(b[2] for b in boxes),
+                max(b[3] for b in boxes))
+
     def run_advance(self, text, level, size):
         self.context.set_font_size(run_size(level, size))
         return self.context.text_extents(text).x_advance
+
+
+def run_shift(level, size):
+    return {0: 0.0, -1: 0.28 * size, 1: -0.38 * size}[level]
 
 
 def run_size(level, size):
@@ -63,8 +83,7 @@ def draw_text(context, markup, x, baseline, size, colour):
     for text, level in text_runs(markup):
         scaled = run_size(level, size)
         context.set_font_size(scaled)
-        shift = {0: 0.0, -1: 0.28 * size, 1: -0.38 * size}[level]
-        context.move_to(round(x), round(baseline + shift))  # whole pixels: crisp glyphs
+        context.move_to(round(x), round(baseline + run_shift(level, size)))  # crisp glyphs
         context.show_text(text)
         x += context.text_extents(text).x_advance
     return x
