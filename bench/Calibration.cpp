@@ -3,6 +3,8 @@
 // machine drift from one run to the next.
 //
 //   kvr_calibration window            one empty main window, until it is ended
+//   kvr_calibration text              the window with a menu bar and a label, so that text
+//                                     is drawn as in any real program, until it is ended
 //   kvr_calibration label SECONDS     the window with a label whose text a 5 ms precise
 //                                     timer moves sideways, one pixel a tick; prints one
 //                                     line a second: "sample CORE_PERCENT MOVES_PER_SECOND"
@@ -11,6 +13,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -110,8 +113,17 @@ int main(int argc, char** argv) {
         window.show();
         return QApplication::exec();
     }
+    if (argc == 2 && std::strcmp(argv[1], "text") == 0) {
+        window.menuBar()->addMenu(QStringLiteral("&File"))->addAction(QStringLiteral("E&xit"));
+        window.menuBar()->addMenu(QStringLiteral("&Help"))->addAction(QStringLiteral("&About"));
+        auto* label = new QLabel(QString::fromLatin1(kText));
+        label->setWordWrap(true);
+        window.setCentralWidget(label);
+        window.show();
+        return QApplication::exec();
+    }
     if (argc == 3 && std::strcmp(argv[1], "label") == 0 && std::atoi(argv[2]) > 0)
         return RunLabel(window, std::atoi(argv[2]));
-    std::fprintf(stderr, "usage: kvr_calibration window | label SECONDS\n");
+    std::fprintf(stderr, "usage: kvr_calibration window | text | label SECONDS\n");
     return 2;
 }

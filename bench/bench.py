@@ -7,6 +7,9 @@ Usage: bench/bench.py BUILD_DIR   (scripts/bench builds what it needs and runs i
 
 Start-up and wake-ups are taken from the real binary, the loads, the memory and the
 ticker from build/bench/kvr_benchmarks on the same display with the generated media.
+Start-up is compared with two calibration windows: an empty one, and one with a menu bar
+and a label, which pays for text as every real program does; and with Mnemosyne when a
+`mnemosyne` command is on the machine.
 """
 
 import ctypes
@@ -31,6 +34,10 @@ STARTUP_RUNS = 12
 IDLE_SECONDS = 5
 TICKER_SECONDS = 5
 TIMEOUT = 20.0
+MNEMOSYNE = shutil.which("mnemosyne")
+STARTUP_TEXT = "start-up to the chooser mapped, ms, vs window with menu and label"
+STARTUP_MNEMOSYNE = "start-up to the chooser mapped, ms, vs Mnemosyne's first window"
+LOAD = "reaction load, N key to painted page, ms (200, 15-frame clips)"
 
 
 class XEvent(ctypes.Structure):
@@ -187,29 +194,43 @@ class Bench:
         process.terminate()
         process.wait(TIMEOUT)
 
-    def startup(self, command, cwd, name):
-        """Milliseconds from the process's start to its window `name` being mapped."""
+    def startup(self, command, cwd, name=None):
+        """Milliseconds from the process's start to its window `name` (or its first window)
+        being mapped, and what it had done by then (see _work)."""
         self.watcher.drain()
         started = time.monotonic()
         process = self.start(command, cwd)
         try:
-            mapped, _ = self.watcher.wait_mapped(name, process)
+            if name is None:
+                mapped, _ = self.watcher.wait(lambda kind, window: kind == MAP_NOTIFY,
+                                              "a window to be mapped", process)
+            else:
+                mapped, _ = self.watcher.wait_mapped(name, process)
+            work = _work(process.pid)
         finally:
             self.stop(process)
-        return 1000 * (mapped - started)
+        return 1000 * (mapped - started), work
 
     def startups(self):
-        """Start-up times of ours and of the calibration window, in milliseconds."""
-        ours, calibration = [], []
-        # The first round warms the caches and is not counted; the two programs take turns
-        # so that a drift of the machine falls on both.
+        """Start-up times in milliseconds and the work done by then (the last run's), by
+        program: "ours", "empty" and "text" (the calibration windows) and "mnemosyne" when it
+        is installed."""
+        programs = {"empty": ([self.calibration, "window"], CALIBRATION),
+                    "text": ([self.calibration, "text"], CALIBRATION),
+                    "ours": ([self.kvr], CHOOSER)}
+        if MNEMOSYNE:
+            programs["mnemosyne"] = ([MNEMOSYNE], None)
+        times = {name: [] for name in programs}
+        work = {}
+        # The first round warms the caches and is not counted; the programs take turns so
+        # that a drift of the machine falls on all.
         for run in range(STARTUP_RUNS + 1):
-            c = self.startup([self.calibration, "window"], self.folder(), CALIBRATION)
-            o = self.startup([self.kvr], self.home(), CHOOSER)
-            if run:
-                calibration.append(c)
-                ours.append(o)
-        return Figure.of(ours), Figure.of(calibration)
+            for name, (command, window) in programs.items():
+                folder = self.home() if name == "ours" else self.folder()
+                took, work[name] = self.startup(command, folder, window)
+                if run:
+                    times[name].append(took)
+        return {name: Figure.of(values) for name, values in times.items()}, work
 
     def idle(self):
         """The program on its page after loading a configuration with the ticker stopped,
@@ -296,6 +317,35 @@ def _cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+class Work:
+    """What a process has done so far: milliseconds on a core (all its threads), and the
+    shared libraries and font files it has mapped."""
+
+    FONTS = (".ttf", ".otf", ".ttc", ".pfb", ".pcf.gz")
+
+    def __init__(self, cpu_ms, libraries, fonts):
+        self.cpu_ms, self.libraries, self.fonts = cpu_ms, libraries, fonts
+
+    def __str__(self):
+        return (f"{self.cpu_ms:.1f} ms on a core, {self.libraries} libraries and "
+                f"{self.fonts} font files mapped")
+
+
+def _work(pid):
+    cpu = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                cpu += int(f.read().split()[0])
+        except OSError:  # a thread that ended
+            pass
+    with open(f"/proc/{pid}/maps") as f:
+        files = {fields[5] for fields in map(str.split, f) if len(fields) > 5}
+    libraries = sum(1 for name in files if ".so" in name.rsplit("/", 1)[-1])
+    fonts = sum(1 for name in files if name.endswith(Work.FONTS))
+    return Work(cpu / 1e6, libraries, fonts)
+
+
 def _resident_megabytes(pid):
     with open(f"/proc/{pid}/status") as f:
         for line in f:
@@ -359,16 +409,19 @@ def main(build):
     bench = Bench(build)
     try:
         started = time.monotonic()
-        startup, startup_calibration = bench.startups()
+        startup, work = bench.startups()
         idle = bench.idle()
-        runs = bench.in_process("^BM_LoadReaction/generated_media|^BM_TickerCoreShare/scrolling")
+        runs = bench.in_process("^BM_LoadReaction/(rle8_test_clips|generated_media)"
+                                "|^BM_TickerCoreShare/scrolling")
         memory = bench.in_process("^BM_ResidentMemory/")["BM_ResidentMemory/iterations:1", ""]
         label_share, label_moves, label_cost = bench.label()
         elapsed = time.monotonic() - started
     finally:
         bench.close()
 
-    load = Figure.aggregated(runs, "BM_LoadReaction/generated_media/iterations:1/repeats:200")
+    load = Figure.aggregated(runs, "BM_LoadReaction/rle8_test_clips/iterations:1/repeats:200")
+    generated = Figure.aggregated(runs,
+                                  "BM_LoadReaction/generated_media/iterations:1/repeats:200")
     ticker = "BM_TickerCoreShare/scrolling/iterations:1/repeats:5"
     share = Figure.aggregated(runs, ticker, "core_share_percent")
     steps = Figure.aggregated(runs, ticker, "steps_per_second", fewer_is_worse=True)
@@ -379,12 +432,19 @@ def main(build):
     rss = Figure(memory["rss_after_last_mb"], None)
     growth = Figure(memory["growth_mb"], None)
     first, last = int(memory["first_loads"]), int(memory["last_loads"])
+    ours, text = startup["ours"], startup["text"]
     rows = [
-        row(f"start-up to the chooser mapped, ms ({STARTUP_RUNS} runs)", startup,
-            startup_calibration, True, "<= 1.5x",
-            startup.median <= 1.5 * startup_calibration.median),
-        row("reaction load, N key to painted page, ms (200)", load, aim="< 3 median, < 8 worst",
-            met=load.median < 3 and load.worst < 8),
+        row(f"start-up to the chooser mapped, ms ({STARTUP_RUNS} runs), vs empty window", ours,
+            startup["empty"], True),
+        row(STARTUP_TEXT, ours, text, True, "<= 1.25x", ours.median <= 1.25 * text.median),
+    ]
+    if "mnemosyne" in startup:
+        mnemosyne = startup["mnemosyne"]
+        rows.append(row(STARTUP_MNEMOSYNE, ours, mnemosyne, True, "<= 0.1x (10x faster)",
+                        10 * ours.median <= mnemosyne.median))
+    rows += [
+        row(LOAD, load, aim="< 3 median, < 8 worst", met=load.median < 3 and load.worst < 8),
+        row("reaction load, ms (200, the generated media)", generated),
         row(f"ticker scrolling, share of one core, % ({TICKER_SECONDS} s)", share, label_share,
             True),
         row("ticker scrolling, steps per second", steps, label_moves, True),
@@ -393,19 +453,48 @@ def main(build):
         row(f"ticker stopped, wake-ups per second ({IDLE_SECONDS} s)", wakeups,
             calibration_wakeups, aim="0", met=wakeups.worst == 0),
         row("ticker stopped, share of one core, %", idle_share, calibration_idle_share),
-        row(f"resident memory after {last:,} loads, MB", rss, window_rss, True, "< 45",
-            rss.median < 45),
+        row(f"resident memory after {last:,} loads (all 34 reactions), MB", rss, window_rss,
+            True, "<= 40", rss.median <= 40),
         row(f"resident memory growth, {first} to {last:,} loads, MB", growth,
             aim="none (< 0.1)", met=growth.median < 0.1),
         row("resident memory, the program on its page, MB", Figure(page_rss, None), window_rss,
             True),
     ]
     print(table(rows))
+    print()
+    for name, title in (("ours", "ours"), ("empty", "the empty window"),
+                        ("text", "the window with menu and label"), ("mnemosyne", "Mnemosyne")):
+        if name in work:
+            print(f"By the time its window was mapped, {title}: {work[name]}.")
+    if "mnemosyne" not in startup:
+        print("Mnemosyne: no `mnemosyne` command on this machine, so it is not compared.")
+    # Why an aim is missed, from what was measured in this run.
+    load_cpu = Figure.aggregated(runs, "BM_LoadReaction/rle8_test_clips/iterations:1/repeats:200",
+                                 "cpu_time")
+    why = {
+        STARTUP_TEXT: f"{ours.median - text.median:.1f} ms more than the window with menu "
+                      f"and label; by its window ours had spent {work['ours'].cpu_ms:.1f} ms on "
+                      f"a core against {work['text'].cpu_ms:.1f}, and mapped "
+                      f"{work['ours'].fonts} font files against {work['text'].fonts}",
+        STARTUP_MNEMOSYNE: f"ours is {startup['mnemosyne'].median / ours.median:.1f}x faster; "
+                           f"by its window Mnemosyne had spent "
+                           f"{work['mnemosyne'].cpu_ms:.1f} ms on a core against "
+                           f"{work['ours'].cpu_ms:.1f} for ours"
+        if "mnemosyne" in startup else "",
+        LOAD: f"the most a load spent on a core was {load_cpu.worst:.2f} ms (median "
+              f"{load_cpu.median:.2f}) of the slowest's {load.worst:.2f} ms: the rest it waited "
+              f"for a core or for the X server; load average {os.getloadavg()[0]:.1f} on "
+              f"{os.cpu_count()} cores",
+    }
+    for cells in rows:
+        if cells[-1] == "MISSED":
+            print(f"MISSED: {cells[0]}: {why.get(cells[0], 'no measurement says why')}.")
     print(f"\nOne run of {elapsed:.0f} s on Xvfb (xcb). Worst: the slowest, highest or, for "
           "steps, fewest. Calibration: bench/Calibration.cpp, an empty QMainWindow (start-up, "
-          "idle, memory) and a label moved by a 5 ms precise timer (ticker rows). Loads, "
-          "memory after loads and the ticker are measured in kvr_benchmarks with the "
-          "generated media; start-up and the stopped ticker on the program itself.")
+          "idle, memory), the window with a menu bar and a label (start-up) and a label moved "
+          "by a 5 ms precise timer (ticker rows). Loads, memory after loads and the ticker are "
+          "measured in kvr_benchmarks, the loads on 15-frame 600 x 300 run-length clips and on "
+          "the generated media; start-up and the stopped ticker on the program itself.")
 
 
 if __name__ == "__main__":

@@ -1,14 +1,17 @@
 #include "catalogue/LList.h"
 
+#include "catalogue/NameList.h"
 #include "catalogue/ReactionTableReader.h"
 #include "platform/MessageBox.h"
 #include "platform/ProcessEnd.h"
 #include "platform/TextCompare.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -21,15 +24,9 @@ namespace {
     Fatal("Data stringtable has been corrupted.  Program cannot continue.", "Critical Data Error");
 }
 
-// The group names text holds each name followed by ";".
 bool ListsName(std::string_view names, std::string_view name) {
-    while (!names.empty()) {
-        const std::size_t end = names.find(';');
-        if (names.substr(0, end) == name)
-            return true;
-        names.remove_prefix(end == std::string_view::npos ? names.size() : end + 1);
-    }
-    return false;
+    const std::vector<std::string> listed = ListedNames(names);
+    return std::ranges::find(listed, name) != listed.end();
 }
 
 } // namespace
@@ -51,6 +48,13 @@ int strcvrt(char* text, char from, char to) {
         if (text[i] == from)
             text[i] = to;
     return static_cast<int>(length);
+}
+
+Node* FindByNameAndGroup(ReactionRange reactions, std::string_view name, std::string_view group) {
+    for (Node& p : reactions)
+        if (SameText(p.rxnName, name) && SameText(p.groupName, group))
+            return &p;
+    return nullptr;
 }
 
 LList::LList(const Options& options, ReactionTable table) : options(options), table(table) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class Options;
 
@@ -60,6 +61,9 @@ private:
     Node* last;
 };
 
+// The reaction listed under this name in this group, by its committed texts, or null.
+Node* FindByNameAndGroup(ReactionRange reactions, std::string_view name, std::string_view group);
+
 // The catalogue: every reaction of the table in a doubly linked list that always ends
 // with the end node, and a hash index of the table's own texts by file stem.
 class LList {
@@ -109,6 +113,9 @@ public:
     std::string ReturnStringOfSelectedFilenames() const;
     std::string ReturnStringOfSelectedRxnNames() const;
     Node* DecideCurrent(int value);
+    // Chooses exactly these reactions and moves them, in this order, to the front of the
+    // list; the others keep their order behind them. Unknown stems are passed over.
+    void ChooseInOrder(const std::vector<std::string>& stems);
 
     // Navigation through the chosen reactions, wrapping at either end.
     const char* GimmeNextSelectedRxn();
@@ -158,6 +165,8 @@ public:
     const char* ReLoadSingle(std::string_view name, std::string_view group, std::string& outName,
                              std::string& outGroup);
     void ReLoad();
+    // Deletes the edits file; false when it is there and stays.
+    bool DeleteKvr32Ext();
     bool EraseFileNameEntries(std::string_view stem);
 
     // The template texts of the reaction with this stem, or null.

@@ -102,17 +102,10 @@ Node* FindBySession(ReactionRange reactions, std::string_view name, std::string_
     return nullptr;
 }
 
-Node* FindByCommitted(ReactionRange reactions, std::string_view name, std::string_view group) {
-    for (Node& p : reactions)
-        if (SameText(p.rxnName, name) && SameText(p.groupName, group))
-            return &p;
-    return nullptr;
-}
-
 // The reaction the editor lists under this name: session values first, then committed ones.
 Node* FindByListedName(ReactionRange reactions, std::string_view name, std::string_view group) {
     Node* p = FindBySession(reactions, name, group);
-    return p ? p : FindByCommitted(reactions, name, group);
+    return p ? p : FindByNameAndGroup(reactions, name, group);
 }
 
 // The table's reaction rows (the end row included) with their stems and texts taken
@@ -231,7 +224,7 @@ bool LList::WriteOutExts(std::string_view name, std::string_view group, std::str
             SameText(p->extDetails, wanted.details))
             return false;
     } else {
-        p = FindByCommitted(Reactions(), name, group);
+        p = FindByNameAndGroup(Reactions(), name, group);
         if (p == nullptr || !Differs(*p, wanted.group, wanted.name, wanted.details))
             return false;
     }
@@ -274,7 +267,7 @@ const char* LList::WipeCurrentExt(std::string_view name, std::string_view group,
         ClearSession(*p);
         return p->fileName.c_str();
     }
-    if (Node* p = FindByCommitted(Reactions(), name, group)) {
+    if (Node* p = FindByNameAndGroup(Reactions(), name, group)) {
         ClearSession(*p);
         return p->fileName.c_str();
     }
@@ -346,6 +339,11 @@ void LList::ReLoad() {
             ClearSession(*p);
         }
     });
+}
+
+bool LList::DeleteKvr32Ext() {
+    const std::string path = JoinPath(options.kvr_path, kEditsFileName);
+    return RemoveFile(path) || !FileExists(path);
 }
 
 bool LList::EraseFileNameEntries(std::string_view stem) {

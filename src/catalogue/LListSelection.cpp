@@ -14,13 +14,6 @@ int CountOf(ReactionRange reactions) {
     return static_cast<int>(std::distance(reactions.begin(), reactions.end()));
 }
 
-Node* FindByNameAndGroup(ReactionRange reactions, std::string_view name, std::string_view group) {
-    for (Node& p : reactions)
-        if (SameText(p.rxnName, name) && SameText(p.groupName, group))
-            return &p;
-    return nullptr;
-}
-
 template <class Field> std::string ListChosen(ReactionRange reactions, Field field) {
     std::string list;
     for (const Node& p : reactions)

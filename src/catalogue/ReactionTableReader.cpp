@@ -1,9 +1,8 @@
 #include "catalogue/ReactionTableReader.h"
 
 #include "platform/FixedText.h"
+#include "platform/ReadNumber.h"
 
-#include <algorithm>
-#include <climits>
 #include <string>
 
 namespace {
@@ -21,26 +20,7 @@ std::string_view NextToken(std::string_view& rest) {
     return token;
 }
 
-bool IsBlank(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 } // namespace
-
-int ReadFrameCount(std::string_view field) {
-    std::size_t i = 0;
-    while (i < field.size() && IsBlank(field[i]))
-        ++i;
-    const bool negative = i < field.size() && field[i] == '-';
-    if (i < field.size() && (field[i] == '-' || field[i] == '+'))
-        ++i;
-    long long value = 0;
-    for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i)
-        value = std::min<long long>(value * 10 + (field[i] - '0'), INT_MAX + 1LL);
-    if (negative)
-        value = -value;
-    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
-}
 
 bool SplitReactionRow(std::string_view row, ReactionRow& fields) {
     std::string_view rest = row;
@@ -50,7 +30,7 @@ bool SplitReactionRow(std::string_view row, ReactionRow& fields) {
     fields.details = NextToken(rest);
     if (fields.details.empty())
         return false;
-    fields.frames = ReadFrameCount(frames);
+    fields.frames = ReadNumber(frames);
     return true;
 }
 

@@ -9,7 +9,7 @@
 struct ReactionRow {
     std::string_view name;
     std::string_view stem;
-    int frames = 0;
+    int frames = 0; // as atoi reads it
     std::string_view details;
 };
 
@@ -19,10 +19,6 @@ inline constexpr std::size_t kMaxRowLength = 4998;
 // Splits a reaction row at ";" the way a tokenizer that skips delimiters does: empty
 // fields do not count and the last ";" may be missing. False when a field is missing.
 bool SplitReactionRow(std::string_view row, ReactionRow& fields);
-
-// The frame count as a decimal integer: leading blanks, an optional sign, the digits up
-// to the first other character; 0 without leading digits.
-int ReadFrameCount(std::string_view field);
 
 // Walks the table in id order, tracking the group of the rows read so far (empty before
 // the first group row, cut at its first line feed). Calls `onGroup` for each group row

@@ -1,6 +1,7 @@
 #include "configs/ConfigFile.h"
 
 #include "catalogue/LList.h"
+#include "catalogue/NameList.h"
 #include "platform/Files.h"
 #include "platform/FixedText.h"
 #include "platform/MessageBox.h"
@@ -200,11 +201,11 @@ bool LoadConfig(const Options& options, LList& ls, std::string_view name) {
         return false;
     }
     ls.DeSelectAll();
-    for (std::size_t start = 0; start < gathered.size();) {
-        const std::size_t end = std::min(gathered.find(';', start), gathered.size());
-        if (end > start)
-            ls.ChooseNode(std::string_view(gathered).substr(start, end - start));
-        start = end + 1;
-    }
+    // Unlike the catalogue's own lists, the last stem of a configuration may lack its ";"
+    // (the lines are joined as they stand in the file), and empty stems are passed over.
+    gathered += ';';
+    for (const std::string& stem : ListedNames(gathered))
+        if (!stem.empty())
+            ls.ChooseNode(stem);
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/NameList.h"
 #include "platform/TextCodec.h"
 #include "platform/TextCompare.h"
 
@@ -18,15 +19,6 @@
 // stand in USER.CFG: a name that is not UTF-8 is shown as Latin-1, and its shown text
 // would not lead back to it.
 
-// The names of a catalogue list in which each name is followed by ";".
-inline std::vector<std::string> ListedNames(std::string_view list) {
-    std::vector<std::string> names;
-    for (std::size_t end; (end = list.find(';')) != std::string_view::npos;
-         list.remove_prefix(end + 1))
-        names.emplace_back(list.substr(0, end));
-    return names;
-}
-
 // Alphabetically without regard to case; names that compare equal keep their file order.
 inline void SortNoCase(std::vector<std::string>& names) {
     std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
@@ -34,7 +26,14 @@ inline void SortNoCase(std::vector<std::string>& names) {
     });
 }
 
-inline QVariant NameData(const std::string& name) {
+// The names of a catalogue list in the list boxes' order.
+inline std::vector<std::string> SortedNames(std::string_view list) {
+    std::vector<std::string> names = ListedNames(list);
+    SortNoCase(names);
+    return names;
+}
+
+inline QVariant NameData(std::string_view name) {
     return QByteArray(name.data(), static_cast<qsizetype>(name.size()));
 }
 

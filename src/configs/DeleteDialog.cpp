@@ -9,23 +9,15 @@
 #include <QComboBox>
 #include <QPushButton>
 
-namespace {
-
-constexpr int kCloseId = 2;
-constexpr int kNameComboId = 101;
-constexpr int kDeleteId = 1090;
-
-} // namespace
-
 DeleteDialog::DeleteDialog(QWidget* parent, const Options& options)
     : BaseDialog(parent, kDeleteDialogTemplate), options(options),
-      nameCombo(FindControl<QComboBox>(this, kNameComboId)),
-      deleteButton(FindControl<QPushButton>(this, kDeleteId)) {
+      nameCombo(FindControl<QComboBox>(this, DeleteControl::NameCombo)),
+      deleteButton(FindControl<QPushButton>(this, DeleteControl::Delete)) {
     StopRepaintsAtControls(*this);
     // Enter deletes, at once and without asking.
     deleteButton->setDefault(true);
     connect(deleteButton, &QPushButton::clicked, this, &DeleteDialog::DelConfig);
-    connect(FindControl<QPushButton>(this, kCloseId), &QPushButton::clicked, this,
+    connect(FindControl<QPushButton>(this, DeleteControl::Close), &QPushButton::clicked, this,
             &DeleteDialog::reject);
 }
 

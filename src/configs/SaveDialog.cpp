@@ -11,18 +11,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace {
-
-constexpr int kSaveId = 101;
-constexpr int kCancelId = 2;
-constexpr int kNameComboId = 1022;
-
-} // namespace
-
 SaveDialog::SaveDialog(QWidget* parent, const Options& options, const LList& ls)
     : BaseDialog(parent, kSaveDialogTemplate), options(options), ls(ls),
-      nameCombo(FindControl<QComboBox>(this, kNameComboId)),
-      saveButton(FindControl<QPushButton>(this, kSaveId)) {
+      nameCombo(FindControl<QComboBox>(this, SaveControl::NameCombo)),
+      saveButton(FindControl<QPushButton>(this, SaveControl::Save)) {
     nameCombo->lineEdit()->setMaxLength(nameLimit - 1);
     // A name is saved exactly as typed: completing it to a listed name would save over
     // that configuration, and Enter must not add the typed name to the list.
@@ -30,7 +22,7 @@ SaveDialog::SaveDialog(QWidget* parent, const Options& options, const LList& ls)
     nameCombo->setInsertPolicy(QComboBox::NoInsert);
     StopRepaintsAtControls(*this);
     connect(saveButton, &QPushButton::clicked, this, &SaveDialog::SaveConfig);
-    connect(FindControl<QPushButton>(this, kCancelId), &QPushButton::clicked, this,
+    connect(FindControl<QPushButton>(this, SaveControl::Cancel), &QPushButton::clicked, this,
             &SaveDialog::reject);
 }
 

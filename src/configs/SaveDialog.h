@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/BaseDialog.h"
+#include "platform/gui/BaseDialog.h"
 
 class LList;
 class Options;

@@ -7,7 +7,7 @@
 #include "platform/TextCodec.h"
 #include "platform/gui/DialogTemplate.h"
 #include "resources/DialogTemplates.h"
-#include "shell/AppFlags.h"
+#include "settings/AppFlags.h"
 
 #include <QKeyEvent>
 #include <QListWidget>
@@ -20,13 +20,6 @@
 
 namespace {
 
-constexpr int kOkId = 1;
-constexpr int kCancelId = 2;
-constexpr int kSaveId = 101;
-constexpr int kClearAllId = 102;
-constexpr int kGroupListId = 201;
-// The check list is no control of the template: the dialog places it in pixels.
-constexpr int kCheckListId = 202;
 constexpr QRect kCheckListRect(5, 130, 300, 260);
 // Item texts are read back at most this long.
 constexpr std::size_t kTextLength = 99;
@@ -36,17 +29,18 @@ constexpr std::size_t kTextLength = 99;
 SelectMechDialog::SelectMechDialog(QWidget* parent, const Options& options, LList& ls,
                                    AppFlags& flags)
     : BaseDialog(parent, kSelectDialogTemplate), options(options), ls(ls), flags(flags),
-      groupList(FindControl<QListWidget>(this, kGroupListId)),
-      rxnCheckList(new TCheckList(this, kCheckListId, kCheckListRect.x(), kCheckListRect.y(),
-                                  kCheckListRect.width(), kCheckListRect.height())) {
+      groupList(FindControl<QListWidget>(this, SelectControl::GroupList)),
+      rxnCheckList(new TCheckList(this, SelectControl::CheckList, kCheckListRect.x(),
+                                  kCheckListRect.y(), kCheckListRect.width(),
+                                  kCheckListRect.height())) {
     ls.SaveSelections();
-    connect(FindControl<QPushButton>(this, kOkId), &QPushButton::clicked, this,
+    connect(FindControl<QPushButton>(this, SelectControl::Ok), &QPushButton::clicked, this,
             &SelectMechDialog::CmOk);
-    connect(FindControl<QPushButton>(this, kCancelId), &QPushButton::clicked, this,
+    connect(FindControl<QPushButton>(this, SelectControl::Cancel), &QPushButton::clicked, this,
             &SelectMechDialog::Cancel);
-    connect(FindControl<QPushButton>(this, kSaveId), &QPushButton::clicked, this,
+    connect(FindControl<QPushButton>(this, SelectControl::Save), &QPushButton::clicked, this,
             &SelectMechDialog::Save);
-    connect(FindControl<QPushButton>(this, kClearAllId), &QPushButton::clicked, this,
+    connect(FindControl<QPushButton>(this, SelectControl::ClearAll), &QPushButton::clicked, this,
             &SelectMechDialog::ClearAll);
     connect(groupList, &QListWidget::currentRowChanged, this,
             [this] { NotifyRxnList(kSelChange); });
@@ -61,9 +55,7 @@ SelectMechDialog::~SelectMechDialog() {
 
 void SelectMechDialog::SetupWindow() {
     BaseDialog::SetupWindow();
-    std::vector<std::string> groups = ListedNames(ls.GimmeAllGroupNames());
-    SortNoCase(groups);
-    for (const std::string& group : groups) {
+    for (const std::string& group : SortedNames(ls.GimmeAllGroupNames())) {
         auto* item = new QListWidgetItem(DecodeText(group), groupList);
         item->setData(Qt::UserRole, NameData(group));
     }

@@ -2,7 +2,7 @@
 
 #include "configs/TCheckList.h"
 #include "platform/FixedText.h"
-#include "shell/BaseDialog.h"
+#include "platform/gui/BaseDialog.h"
 
 #include <vector>
 

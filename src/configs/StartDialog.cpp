@@ -8,35 +8,25 @@
 #include "platform/gui/DialogTemplate.h"
 #include "platform/gui/Feedback.h"
 #include "resources/DialogTemplates.h"
-#include "shell/AppFlags.h"
+#include "settings/AppFlags.h"
 
 #include <QCloseEvent>
 #include <QListWidget>
 #include <QPushButton>
 
-namespace {
-
-constexpr int kConfigListId = 102;
-constexpr int kCancelId = 103;
-constexpr int kNewId = 108;
-constexpr int kLoadId = 109;
-constexpr int kQuitId = 110;
-
-} // namespace
-
 StartDialog::StartDialog(QWidget* parent, const Options& options, LList& ls, AppFlags& flags)
     : BaseDialog(parent, kStartDialogTemplate), options(options), ls(ls), flags(flags),
-      cancelButton(FindControl<QPushButton>(this, kCancelId)),
-      loadButton(FindControl<QPushButton>(this, kLoadId)),
-      configList(FindControl<QListWidget>(this, kConfigListId)) {
+      cancelButton(FindControl<QPushButton>(this, StartControl::Cancel)),
+      loadButton(FindControl<QPushButton>(this, StartControl::Load)),
+      configList(FindControl<QListWidget>(this, StartControl::ConfigList)) {
     ls.newConfigRequested = false;
     // Enter loads; with Load disabled it does nothing.
     loadButton->setDefault(true);
     connect(loadButton, &QPushButton::clicked, this, &StartDialog::Load);
-    connect(FindControl<QPushButton>(this, kNewId), &QPushButton::clicked, this,
+    connect(FindControl<QPushButton>(this, StartControl::New), &QPushButton::clicked, this,
             &StartDialog::NewConfig);
     connect(cancelButton, &QPushButton::clicked, this, &StartDialog::CancelStartDlg);
-    connect(FindControl<QPushButton>(this, kQuitId), &QPushButton::clicked, this,
+    connect(FindControl<QPushButton>(this, StartControl::Quit), &QPushButton::clicked, this,
             &StartDialog::Quit);
 }
 

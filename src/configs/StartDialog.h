@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/BaseDialog.h"
+#include "platform/gui/BaseDialog.h"
 
 struct AppFlags;
 class LList;

@@ -8,10 +8,13 @@
 #include "platform/gui/Fonts.h"
 
 #include <QAbstractListModel>
+#include <QFontMetrics>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include <utility>
 #include <vector>
@@ -29,8 +32,14 @@ QRect Span(int left, int top, int right, int bottom) {
     return {left, top, right - left, bottom - top};
 }
 
+// Where a row's text goes: right of the box column, to the row's right edge.
+QRect TextRect(const QRect& row) {
+    return Span(row.left() + 17, row.top(), row.left() + row.width(), row.top() + row.height());
+}
+
 // The platform's dotted focus rectangle: every other pixel of the rectangle's border
 // inverted, so that it stays visible when the selected row's area is inverted after it.
+
 void DrawFocusRect(QPainter& painter, const QRect& rect) {
     QList<QPoint> dots;
     const auto dot = [&dots](int x, int y) {
@@ -161,6 +170,21 @@ public:
         return false;
     }
 
+    // A name too long for its row is cut when drawn; its tip shows it whole.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        const TCheckListItem* item = list->GetItemAtIndex(index.row());
+        if (!item || event->type() != QEvent::ToolTip)
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        const QString text = DecodeText(item->itemText);
+        const QRect room = TextRect(option.rect);
+        if (QFontMetrics(list->itemFont).horizontalAdvance(text) > room.width())
+            QToolTip::showText(event->globalPos(), text, view->viewport(), room);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+
 private:
     const TCheckList* list;
 };
@@ -273,7 +297,7 @@ void TCheckList::PaintItem(QPainter& painter, const QStyleOptionViewItem& option
         painter.drawLine(cx, cy, l + 13, t + 3);
     }
 
-    const QRect text = Span(l + 17, t, r, b);
+    const QRect text = TextRect(option.rect);
     painter.setFont(itemFont);
     painter.setPen(option.palette.color(QPalette::Text));
     // Clipped to the rectangle; the text is shown as it is, without mnemonic markers.

@@ -2,14 +2,12 @@
 
 #include "catalogue/LList.h"
 #include "configs/ConfigNameLists.h"
-#include "platform/Files.h"
 #include "platform/FixedText.h"
 #include "platform/MessageBox.h"
 #include "platform/TextCodec.h"
 #include "platform/TextCompare.h"
 #include "platform/gui/DialogTemplate.h"
 #include "resources/DialogTemplates.h"
-#include "settings/Options.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -25,26 +23,10 @@
 
 namespace {
 
-constexpr std::string_view kEditsFileName = "kalv_ext.tpl";
-
 // The lengths read from the boxes, in bytes.
 constexpr std::size_t kNameLength = 98;
 constexpr std::size_t kCommitDetailsLength = 248;
 constexpr std::size_t kResetTestDetailsLength = 249;
-
-enum ControlId {
-    kGroupCombo = 101,
-    kRxnList = 102,
-    kMemberOfCombo = 103,
-    kNameEdit = 104,
-    kDetailsEdit = 105,
-    kResetAllButton = 106,
-    kResetButton = 107,
-    kSessionRadio = 108,
-    kTemplateRadio = 109,
-    kCloseButton = 209,
-    kCommitButton = 1011,
-};
 
 // A ";" would split the name in the catalogue's name lists.
 bool AllowedInName(QChar c) {
@@ -52,21 +34,6 @@ bool AllowedInName(QChar c) {
     const char16_t u = c.unicode();
     return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') ||
            (u > 0 && u < 0x80 && kMarks.find(static_cast<char>(u)) != std::string_view::npos);
-}
-
-// The names of a catalogue list (each followed by ";") in the list boxes' order.
-std::vector<std::string> SortedNames(std::string_view list) {
-    std::vector<std::string> names = ListedNames(list);
-    SortNoCase(names);
-    return names;
-}
-
-QByteArray Bytes(std::string_view text) {
-    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string BytesOf(const QVariant& data) {
-    return data.toByteArray().toStdString();
 }
 
 std::string Cut(std::string text, std::size_t limit) {
@@ -115,19 +82,19 @@ private:
     mutable QString accepted;
 };
 
-ModifyDialog::ModifyDialog(QWidget* parent, const Options& options, LList& ls)
-    : BaseDialog(parent, kModifyDialogTemplate), options(options), ls(ls),
-      nameEdit(FindControl<QLineEdit>(this, kNameEdit)),
-      detailsEdit(FindControl<QPlainTextEdit>(this, kDetailsEdit)),
-      groupCombo(FindControl<QComboBox>(this, kGroupCombo)),
-      memberOfCombo(FindControl<QComboBox>(this, kMemberOfCombo)),
-      rxnListBox(FindControl<QListWidget>(this, kRxnList)),
-      closeButton(FindControl<QPushButton>(this, kCloseButton)),
-      resetButton(FindControl<QPushButton>(this, kResetButton)),
-      commitButton(FindControl<QPushButton>(this, kCommitButton)),
-      resetAllButton(FindControl<QPushButton>(this, kResetAllButton)),
-      sessionRadio(FindControl<QRadioButton>(this, kSessionRadio)),
-      templateRadio(FindControl<QRadioButton>(this, kTemplateRadio)),
+ModifyDialog::ModifyDialog(QWidget* parent, LList& ls)
+    : BaseDialog(parent, kModifyDialogTemplate), ls(ls),
+      nameEdit(FindControl<QLineEdit>(this, ModifyControl::NameEdit)),
+      detailsEdit(FindControl<QPlainTextEdit>(this, ModifyControl::DetailsEdit)),
+      groupCombo(FindControl<QComboBox>(this, ModifyControl::GroupCombo)),
+      memberOfCombo(FindControl<QComboBox>(this, ModifyControl::MemberOfCombo)),
+      rxnListBox(FindControl<QListWidget>(this, ModifyControl::RxnList)),
+      closeButton(FindControl<QPushButton>(this, ModifyControl::CloseButton)),
+      resetButton(FindControl<QPushButton>(this, ModifyControl::ResetButton)),
+      commitButton(FindControl<QPushButton>(this, ModifyControl::CommitButton)),
+      resetAllButton(FindControl<QPushButton>(this, ModifyControl::ResetAllButton)),
+      sessionRadio(FindControl<QRadioButton>(this, ModifyControl::SessionRadio)),
+      templateRadio(FindControl<QRadioButton>(this, ModifyControl::TemplateRadio)),
       nameFilter(new NameFilter(this)) {
     nameEdit->setValidator(nameFilter);
     // The dialog has no default button: Enter presses none of them, and Tab leaves the
@@ -153,16 +120,16 @@ ModifyDialog::ModifyDialog(QWidget* parent, const Options& options, LList& ls)
 }
 
 std::string ModifyDialog::Group() const {
-    return BytesOf(groupCombo->currentData());
+    return NameBytes(groupCombo->currentData());
 }
 
 std::string ModifyDialog::MemberOf() const {
-    return BytesOf(memberOfCombo->currentData());
+    return NameBytes(memberOfCombo->currentData());
 }
 
 std::string ModifyDialog::SelectedReaction() const {
     const QListWidgetItem* item = rxnListBox->currentItem();
-    return item ? BytesOf(item->data(Qt::UserRole)) : std::string();
+    return item ? NameBytes(item->data(Qt::UserRole)) : std::string();
 }
 
 std::string ModifyDialog::NameBox() const {
@@ -189,13 +156,13 @@ void ModifyDialog::FillGroups() {
         const QSignalBlocker blocker(combo);
         combo->clear();
         for (const std::string& group : groups)
-            combo->addItem(DecodeText(group), Bytes(group));
+            combo->addItem(DecodeText(group), NameData(group));
     }
 }
 
 void ModifyDialog::SelectGroup(QComboBox* combo, std::string_view group) {
     const QSignalBlocker blocker(combo);
-    combo->setCurrentIndex(combo->findData(Bytes(group)));
+    combo->setCurrentIndex(combo->findData(NameData(group)));
 }
 
 void ModifyDialog::SelectRow(int row) {
@@ -207,10 +174,10 @@ void ModifyDialog::SelectRow(int row) {
 int ModifyDialog::AddEntry(std::string_view name) {
     int row = 0;
     while (row < rxnListBox->count() &&
-           CompareTextNoCase(BytesOf(rxnListBox->item(row)->data(Qt::UserRole)), name) <= 0)
+           CompareTextNoCase(NameBytes(rxnListBox->item(row)->data(Qt::UserRole)), name) <= 0)
         ++row;
     auto* item = new QListWidgetItem(DecodeText(name));
-    item->setData(Qt::UserRole, Bytes(name));
+    item->setData(Qt::UserRole, NameData(name));
     const QSignalBlocker blocker(rxnListBox);
     rxnListBox->insertItem(row, item);
     return row;
@@ -262,7 +229,7 @@ void ModifyDialog::SetupWindow() {
     LoadRxns();
     const std::string current = ls.GimmeCurrRxnName();
     for (int row = 0; row < rxnListBox->count(); ++row)
-        if (BytesOf(rxnListBox->item(row)->data(Qt::UserRole)) == current) {
+        if (NameBytes(rxnListBox->item(row)->data(Qt::UserRole)) == current) {
             SelectRow(row);
             break;
         }
@@ -279,7 +246,7 @@ void ModifyDialog::LoadRxns() {
         rxnListBox->clear();
         for (const std::string& name : names) {
             auto* item = new QListWidgetItem(DecodeText(name), rxnListBox);
-            item->setData(Qt::UserRole, Bytes(name));
+            item->setData(Qt::UserRole, NameData(name));
         }
     }
     SelectRow(0);
@@ -437,8 +404,7 @@ void ModifyDialog::ResetAll() {
                        "Reset All Changes", MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
         return;
     ls.ReLoad();
-    const std::string path = JoinPath(options.kvr_path, kEditsFileName);
-    if (!RemoveFile(path) && FileExists(path))
+    if (!ls.DeleteKvr32Ext())
         WarnEditsNotWritten();
     LoadRxns();
     NotifyList(kSelChange);

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "shell/BaseDialog.h"
+#include "platform/gui/BaseDialog.h"
 
 #include <string>
 #include <string_view>
 
 class LList;
-class Options;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
@@ -22,7 +21,7 @@ class ModifyDialog final : public BaseDialog {
     Q_DISABLE_COPY_MOVE(ModifyDialog)
 
 public:
-    ModifyDialog(QWidget* parent, const Options& options, LList& ls);
+    ModifyDialog(QWidget* parent, LList& ls);
 
     // The notification code of a changed selection, the only one the handlers act on.
     static constexpr unsigned kSelChange = 1;
@@ -85,7 +84,6 @@ private:
     void ShowClash(const std::string& name, const std::string& group);
     void WarnEditsNotWritten();
 
-    const Options& options;
     LList& ls;
     QLineEdit* nameEdit;
     QPlainTextEdit* detailsEdit;

@@ -1,10 +1,10 @@
 #include "settings/OptDlg.h"
 
+#include "platform/MessageBox.h"
 #include "platform/TextCodec.h"
 #include "platform/gui/DialogTemplate.h"
 #include "resources/DialogTemplates.h"
-#include "settings/Options.h"
-#include "shell/AppFlags.h"
+#include "settings/AppFlags.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,6 +19,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
+#include <string>
 #include <string_view>
 
 namespace {
@@ -87,21 +88,28 @@ void CheckOneOfPair(QRadioButton* clicked, QRadioButton* other) {
 
 OptDlg::OptDlg(QWidget* parent, Options& options, AppFlags& flags)
     : BaseDialog(parent, kOptionsDialogTemplate), options(options), flags(flags),
-      settingsCopy(CopyOf(options)), rxnColorList(FindControl<QComboBox>(this, 101)),
-      detColorList(FindControl<QComboBox>(this, 111)), rxnSwatch(FindControl<QFrame>(this, 658)),
-      detSwatch(FindControl<QFrame>(this, 899)), showBoxes{FindControl<QCheckBox>(this, 102),
-                                                           FindControl<QCheckBox>(this, 103),
-                                                           FindControl<QCheckBox>(this, 104),
-                                                           FindControl<QCheckBox>(this, 105)},
-      saveBox(FindControl<QCheckBox>(this, 109)), colorRadio(FindControl<QRadioButton>(this, 113)),
-      bwRadio(FindControl<QRadioButton>(this, 114)),
-      hScrollRadio(FindControl<QRadioButton>(this, 116)),
-      vScrollRadio(FindControl<QRadioButton>(this, 117)),
-      dibEdit(FindControl<QLineEdit>(this, 106)), aviEdit(FindControl<QLineEdit>(this, 107)),
-      kvrEdit(FindControl<QLineEdit>(this, 108)), interleaveEdit(FindControl<QLineEdit>(this, 115)),
-      speedSlider(FindControl<QSlider>(this, 110)), speedLabel(FindControl<QLabel>(this, 78)) {
+      settingsCopy(options),
+      rxnColorList(FindControl<QComboBox>(this, OptionsControl::RxnColorList)),
+      detColorList(FindControl<QComboBox>(this, OptionsControl::DetColorList)),
+      rxnSwatch(FindControl<QFrame>(this, OptionsControl::RxnSwatch)),
+      detSwatch(FindControl<QFrame>(this, OptionsControl::DetSwatch)),
+      showBoxes{FindControl<QCheckBox>(this, OptionsControl::ShowGroupAndName),
+                FindControl<QCheckBox>(this, OptionsControl::ShowReaction),
+                FindControl<QCheckBox>(this, OptionsControl::ShowMechanism),
+                FindControl<QCheckBox>(this, OptionsControl::ShowDetails)},
+      saveBox(FindControl<QCheckBox>(this, OptionsControl::SaveBox)),
+      colorRadio(FindControl<QRadioButton>(this, OptionsControl::ColorRadio)),
+      bwRadio(FindControl<QRadioButton>(this, OptionsControl::BwRadio)),
+      hScrollRadio(FindControl<QRadioButton>(this, OptionsControl::HScrollRadio)),
+      vScrollRadio(FindControl<QRadioButton>(this, OptionsControl::VScrollRadio)),
+      dibEdit(FindControl<QLineEdit>(this, OptionsControl::DibEdit)),
+      aviEdit(FindControl<QLineEdit>(this, OptionsControl::AviEdit)),
+      kvrEdit(FindControl<QLineEdit>(this, OptionsControl::KvrEdit)),
+      interleaveEdit(FindControl<QLineEdit>(this, OptionsControl::InterleaveEdit)),
+      speedSlider(FindControl<QSlider>(this, OptionsControl::SpeedSlider)),
+      speedLabel(FindControl<QLabel>(this, OptionsControl::SpeedLabel)) {
     interleaveEdit->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[012345]*")), interleaveEdit));
+        QRegularExpression(QStringLiteral("[0-%1]*").arg(kMostInterleave)), interleaveEdit));
 
     connect(rxnColorList, &QComboBox::currentIndexChanged, this, &OptDlg::RefillRect);
     connect(detColorList, &QComboBox::currentIndexChanged, this, &OptDlg::RefillDetRect);
@@ -109,40 +117,20 @@ OptDlg::OptDlg(QWidget* parent, Options& options, AppFlags& flags)
     connect(bwRadio, &QRadioButton::clicked, this, &OptDlg::RxnBWHit);
     connect(vScrollRadio, &QRadioButton::clicked, this, &OptDlg::VScrollHit);
     connect(hScrollRadio, &QRadioButton::clicked, this, &OptDlg::HScrollHit);
-    connect(FindControl<QPushButton>(this, 1), &QPushButton::clicked, this, &OptDlg::CmOk);
-    connect(FindControl<QPushButton>(this, 2), &QPushButton::clicked, this, &OptDlg::reject);
+    connect(FindControl<QPushButton>(this, OptionsControl::Ok), &QPushButton::clicked, this,
+            &OptDlg::CmOk);
+    connect(FindControl<QPushButton>(this, OptionsControl::Cancel), &QPushButton::clicked, this,
+            &OptDlg::reject);
     connect(speedSlider, &QSlider::valueChanged, this, &OptDlg::EvHScroll);
     connect(interleaveEdit, &QLineEdit::textChanged, this, &OptDlg::EvTEditChange);
 
     flags.cancelhit = true;
 }
 
-OptDlg::SettingsCopy OptDlg::CopyOf(const Options& options) {
-    return {
-        .avi_path = options.avi_path,
-        .dib_path = options.dib_path,
-        .kvr_path = options.kvr_path,
-        .dScroll = options.dScroll,
-        .rxngrpR = options.rxngrpR,
-        .rxngrpG = options.rxngrpG,
-        .rxngrpB = options.rxngrpB,
-        .detR = options.detR,
-        .detG = options.detG,
-        .detB = options.detB,
-        .detspeed = options.detspeed,
-        .interleave = options.interleave,
-        .showGroupAndName = options.showGroupAndName,
-        .showReaction = options.showReaction,
-        .showMechanism = options.showMechanism,
-        .showDetails = options.showDetails,
-        .showRxnInColor = options.showRxnInColor,
-    };
-}
-
 void OptDlg::SetupWindow() {
     BaseDialog::SetupWindow();
 
-    speedSlider->setRange(1, 5);
+    speedSlider->setRange(kFastestDetSpeed, kSlowestDetSpeed);
     speedSlider->setTickPosition(QSlider::TicksBelow);
     speedSlider->setTickInterval(1);
     speedSlider->setPageStep(1);
@@ -212,7 +200,7 @@ void OptDlg::HScrollHit() {
 
 void OptDlg::EvHScroll() {
     const int position = speedSlider->value();
-    if (position >= 1 && position <= 5)
+    if (position >= kFastestDetSpeed && position <= kSlowestDetSpeed)
         speedLabel->setText(QStringLiteral("(%1X)").arg(position));
 }
 
@@ -235,7 +223,35 @@ void OptDlg::paintEvent(QPaintEvent* event) {
                      QColor(settingsCopy.detR, settingsCopy.detG, settingsCopy.detB));
 }
 
+bool OptDlg::FoldersFit() {
+    // The order in which the folders are read below.
+    const struct {
+        QLineEdit* edit;
+        const char* label;
+    } folders[] = {
+        {aviEdit, "Location of AVI files"},
+        {dibEdit, "Location of DIB files"},
+        {kvrEdit, "Location of Kalvenor"},
+    };
+    for (const auto& folder : folders) {
+        if (EncodeText(folder.edit->text()).size() <= Options::kMostFolderBytes)
+            continue;
+        ShowMessageBox(this,
+                       std::string(folder.label) + " is too long: kalvenor.ini holds a folder of " +
+                           std::to_string(Options::kMostFolderBytes) + " bytes at most.",
+                       "KVR 32 Options", MsgIcon::Warning);
+        folder.edit->setFocus();
+        folder.edit->selectAll();
+        return false;
+    }
+    return true;
+}
+
 void OptDlg::CmOk() {
+    // Nothing is stored while a folder could not be saved as it reads.
+    if (!FoldersFit())
+        return;
+
     settingsCopy.showGroupAndName = showBoxes[0]->isChecked();
     settingsCopy.showReaction = showBoxes[1]->isChecked();
     settingsCopy.showMechanism = showBoxes[2]->isChecked();
@@ -248,31 +264,13 @@ void OptDlg::CmOk() {
     const QString interleave = interleaveEdit->text().left(1);
     settingsCopy.interleave = interleave.isEmpty() ? 0 : interleave.toInt();
 
-    options.interleave = settingsCopy.interleave;
-    options.showRxnInColor = settingsCopy.showRxnInColor;
-    options.showGroupAndName = settingsCopy.showGroupAndName;
-    options.showReaction = settingsCopy.showReaction;
-    options.showMechanism = settingsCopy.showMechanism;
-    options.showDetails = settingsCopy.showDetails;
-    options.dScroll = settingsCopy.dScroll;
-
     settingsCopy.avi_path = EncodeText(aviEdit->text());
     settingsCopy.dib_path = EncodeText(dibEdit->text());
     settingsCopy.kvr_path = EncodeText(kvrEdit->text());
-    options.avi_path = settingsCopy.avi_path;
-    options.dib_path = settingsCopy.dib_path;
-    options.kvr_path = settingsCopy.kvr_path;
-
-    options.rxngrpR = settingsCopy.rxngrpR;
-    options.rxngrpG = settingsCopy.rxngrpG;
-    options.rxngrpB = settingsCopy.rxngrpB;
-    options.detR = settingsCopy.detR;
-    options.detG = settingsCopy.detG;
-    options.detB = settingsCopy.detB;
 
     settingsCopy.detspeed = speedSlider->value();
-    options.detspeed = settingsCopy.detspeed;
 
+    static_cast<Settings&>(options) = settingsCopy;
     if (saveBox->isChecked())
         options.Save();
 

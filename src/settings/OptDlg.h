@@ -1,12 +1,11 @@
 #pragma once
 
-#include "platform/FixedText.h"
-#include "shell/BaseDialog.h"
+#include "platform/gui/BaseDialog.h"
+#include "settings/Options.h"
 
 #include <array>
 
 struct AppFlags;
-class Options;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -32,29 +31,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // The settings of Options, without the found flags.
-    struct SettingsCopy {
-        FixedText<500> avi_path;
-        FixedText<500> dib_path;
-        FixedText<500> kvr_path;
-        char dScroll;
-        int rxngrpR;
-        int rxngrpG;
-        int rxngrpB;
-        int detR;
-        int detG;
-        int detB;
-        int detspeed;
-        int interleave;
-        bool showGroupAndName;
-        bool showReaction;
-        bool showMechanism;
-        bool showDetails;
-        int showRxnInColor;
-    };
-
-    static SettingsCopy CopyOf(const Options& options);
-
     void RefillRect();
     void RefillDetRect();
     void RxnColorHit();
@@ -63,6 +39,9 @@ private:
     void HScrollHit();
     void EvHScroll();
     void EvTEditChange();
+    // False, after a box that names the control, when a folder is longer than
+    // kalvenor.ini can hold.
+    bool FoldersFit();
 
     // The swatch's inside: the frame less 2 pixels at the left and top, 3 at the right
     // and bottom.
@@ -71,7 +50,7 @@ private:
 
     Options& options;
     AppFlags& flags;
-    SettingsCopy settingsCopy;
+    Settings settingsCopy;
 
     QComboBox* rxnColorList;
     QComboBox* detColorList;

@@ -3,10 +3,9 @@
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/ProcessEnd.h"
+#include "platform/ReadNumber.h"
 
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -16,77 +15,118 @@
 namespace {
 
 constexpr std::string_view kIniName = "kalvenor.ini";
+// The reader has always taken lines in pieces of at most 499 bytes.
 constexpr std::size_t kLineLimit = 499;
+constexpr std::string_view kSavedSeparator = " = ";
+
+bool InRange(int value, int low, int high) {
+    return value >= low && value <= high;
+}
 
 // Moves the bytes that are not spaces to the front, in order; returns how many there are.
 std::size_t CompactSpaces(char* text, std::size_t length) {
     return static_cast<std::size_t>(std::remove(text, text + length, ' ') - text);
 }
 
-// Read as atoi reads (leading white space, optional sign, digits up to the first
-// non-digit), but clamped to int where atoi would overflow.
-int ReadNumber(const std::string& value) {
-    const long number = std::strtol(value.c_str(), nullptr, 10);
-    return static_cast<int>(std::clamp<long>(number, INT_MIN, INT_MAX));
+void TrimSpaces(std::string& text) {
+    text.erase(0, std::min(text.find_first_not_of(' '), text.size()));
+    text.erase(text.find_last_not_of(' ') + 1);
 }
 
-template <FixedText<500> Options::*folder, int Options::*found>
-void StoreFolder(Options& options, const std::string& value) {
-    options.*folder = value;
-    options.*found = 1;
-}
-
-template <int Options::*member> void StoreNumber(Options& options, const std::string& value) {
-    options.*member = ReadNumber(value);
-}
-
-template <bool Options::*member> void StoreFlag(Options& options, const std::string& value) {
-    options.*member = ReadNumber(value) == 1;
-}
-
+// One key of the file: how its value is stored when read and written when saved.
 struct Key {
     std::string_view name;
     void (*store)(Options& options, const std::string& value);
+    std::string (*write)(const Settings& settings);
+    // A folder keeps the spaces inside its value: a folder name may hold them.
+    bool isFolder = false;
 };
 
+template <FixedText<500> Settings::*folder, int Options::*found>
+constexpr Key FolderKey(std::string_view name) {
+    return {name,
+            [](Options& options, const std::string& value) {
+                options.*folder = value;
+                options.*found = 1;
+            },
+            [](const Settings& settings) { return (settings.*folder).str(); }, true};
+}
+
+int Unchanged(int value) {
+    return value;
+}
+
+template <int Settings::*member, int (*take)(int) = Unchanged>
+constexpr Key NumberKey(std::string_view name) {
+    return {name,
+            [](Options& options, const std::string& value) {
+                options.*member = take(ReadNumber(value));
+            },
+            [](const Settings& settings) { return std::to_string(settings.*member); }};
+}
+
+template <bool Settings::*member> constexpr Key FlagKey(std::string_view name) {
+    return {name,
+            [](Options& options, const std::string& value) {
+                options.*member = ReadNumber(value) == 1;
+            },
+            [](const Settings& settings) { return std::string(settings.*member ? "1" : "0"); }};
+}
+
+int OneWhenPositive(int value) {
+    return value >= 1 ? 1 : 0;
+}
+
+// Unlike the speed, checked at once.
+int InterleaveOrZero(int value) {
+    return InRange(value, 0, kMostInterleave) ? value : 0;
+}
+
+// In the order Save writes them.
 constexpr Key kKeys[] = {
-    {"avi_path", StoreFolder<&Options::avi_path, &Options::aviPathFound>},
-    {"dib_path", StoreFolder<&Options::dib_path, &Options::dibPathFound>},
-    {"kvr_path", StoreFolder<&Options::kvr_path, &Options::kvrPathFound>},
-    {"rxngrpR", StoreNumber<&Options::rxngrpR>},
-    {"rxngrpG", StoreNumber<&Options::rxngrpG>},
-    {"rxngrpB", StoreNumber<&Options::rxngrpB>},
-    {"detR", StoreNumber<&Options::detR>},
-    {"detG", StoreNumber<&Options::detG>},
-    {"detB", StoreNumber<&Options::detB>},
-    {"detspeed", StoreNumber<&Options::detspeed>},
-    {"showGroupAndName", StoreFlag<&Options::showGroupAndName>},
-    {"showReaction", StoreFlag<&Options::showReaction>},
-    {"showMechanism", StoreFlag<&Options::showMechanism>},
-    {"showDetails", StoreFlag<&Options::showDetails>},
-    {"showRxnInColor",
-     [](Options& options, const std::string& value) {
-         options.showRxnInColor = ReadNumber(value) >= 1 ? 1 : 0;
-     }},
+    FolderKey<&Settings::avi_path, &Options::aviPathFound>("avi_path"),
+    FolderKey<&Settings::dib_path, &Options::dibPathFound>("dib_path"),
+    FolderKey<&Settings::kvr_path, &Options::kvrPathFound>("kvr_path"),
+    NumberKey<&Settings::rxngrpR>("rxngrpR"),
+    NumberKey<&Settings::rxngrpG>("rxngrpG"),
+    NumberKey<&Settings::rxngrpB>("rxngrpB"),
+    FlagKey<&Settings::showGroupAndName>("showGroupAndName"),
+    FlagKey<&Settings::showReaction>("showReaction"),
+    FlagKey<&Settings::showMechanism>("showMechanism"),
+    FlagKey<&Settings::showDetails>("showDetails"),
+    NumberKey<&Settings::detR>("detR"),
+    NumberKey<&Settings::detG>("detG"),
+    NumberKey<&Settings::detB>("detB"),
+    NumberKey<&Settings::detspeed>("detspeed"),
+    NumberKey<&Settings::showRxnInColor, OneWhenPositive>("showRxnInColor"),
+    NumberKey<&Settings::interleave, InterleaveOrZero>("interleave"),
     {"dScroll",
      [](Options& options, const std::string& value) {
          options.dScroll = !value.empty() && (value[0] == 'v' || value[0] == 'V') ? 'V' : 'H';
-     }},
-    {"interleave",
-     [](Options& options, const std::string& value) {
-         const int interleave = ReadNumber(value);
-         options.interleave = interleave < 0 || interleave > 5 ? 0 : interleave;
-     }},
+     },
+     [](const Settings& settings) { return std::string(1, settings.dScroll); }},
 };
 
-bool InRange(int value, int low, int high) {
-    return value >= low && value <= high;
+static_assert(std::ranges::all_of(kKeys, [](const Key& key) {
+    return !key.isFolder ||
+           key.name.size() + kSavedSeparator.size() + Options::kMostFolderBytes == kLineLimit;
+}));
+
+const Key* FindKey(std::string_view name) {
+    const auto known = std::ranges::find(kKeys, name, &Key::name);
+    return known != std::end(kKeys) ? known : nullptr;
 }
 
 // A colour whose components are not all valid falls back to black as a whole.
 void CheckColour(int& red, int& green, int& blue) {
     if (!InRange(red, 0, 255) || !InRange(green, 0, 255) || !InRange(blue, 0, 255))
         red = green = blue = 0;
+}
+
+// Whether the reader takes each of the lines whole, not in pieces.
+bool ReadWhole(const std::vector<std::string>& lines) {
+    return std::ranges::all_of(lines,
+                               [](const std::string& line) { return line.size() <= kLineLimit; });
 }
 
 void ShowIniError(std::string_view text) {
@@ -110,7 +150,6 @@ Options::Options(std::string startFolder) : startFolder(std::move(startFolder)) 
         ShowMessageBox(nullptr, "Can't find kalvenor.ini", "Error", MsgIcon::Error);
         EndProcess(kFatalExitStatus);
     }
-    // The reader has always taken lines in pieces of at most 499 bytes.
     for (const std::string& line : SplitLines(*bytes, kLineLimit))
         ReadLine(line);
 
@@ -123,19 +162,24 @@ Options::Options(std::string startFolder) : startFolder(std::move(startFolder)) 
 void Options::ReadLine(std::string line) {
     // Lines are the program's texts: a NUL byte ends one, as it always did.
     line.resize(std::strlen(line.c_str()));
-    RemoveWhiteSpace(line);
+    // Spaces are no part of a key, so the first "=" is the same with or without them.
     const std::size_t equals = line.find('=');
-    const std::string key = line.substr(0, equals);
+    std::string key = line.substr(0, equals);
+    RemoveWhiteSpace(key);
     if (key.empty())
         return;
     if (equals == std::string::npos) {
+        RemoveWhiteSpace(line);
         ReportLine(line, "Setting needs a value in file kalvenor.ini", MsgIcon::Warning);
         return;
     }
-    const std::string value = line.substr(equals + 1);
-    const auto known = std::find_if(std::begin(kKeys), std::end(kKeys),
-                                    [&](const Key& entry) { return entry.name == key; });
-    if (known != std::end(kKeys))
+    std::string value = line.substr(equals + 1);
+    const Key* known = FindKey(key);
+    if (known && known->isFolder)
+        TrimSpaces(value);
+    else
+        RemoveWhiteSpace(value);
+    if (known)
         known->store(*this, value);
     else if (!value.empty())
         ReportLine(key, "Unknown setting", MsgIcon::None);
@@ -166,12 +210,18 @@ void Options::DiscoverFolders(const std::string& iniPath, const std::string& ini
     dib_path = dib;
     kvr_path = home;
 
-    std::string content = iniBytes;
-    if (!content.empty() && content.back() != '\n')
-        content += "\r\n";
-    content += JoinLines({"kvr_path=" + home, "avi_path=" + avi, "dib_path=" + dib});
-    // As before, a failed append goes unreported: the folders are known for this run.
-    WriteFileAtomically(iniPath, content);
+    const std::vector<std::string> lines = {"kvr_path=" + home, "avi_path=" + avi,
+                                            "dib_path=" + dib};
+    // A line the reader would take in pieces is not written: the next start finds the
+    // folders again instead of reading a cut one.
+    if (ReadWhole(lines)) {
+        std::string content = iniBytes;
+        if (!content.empty() && content.back() != '\n')
+            content += "\r\n";
+        content += JoinLines(lines);
+        // As before, a failed append goes unreported: the folders are known for this run.
+        WriteFileAtomically(iniPath, content);
+    }
 
     aviPathFound = dibPathFound = kvrPathFound = 1;
 }
@@ -188,35 +238,17 @@ void Options::ReportMissingFolder() const {
 void Options::CheckRanges() {
     CheckColour(rxngrpR, rxngrpG, rxngrpB);
     CheckColour(detR, detG, detB);
-    if (!InRange(detspeed, 1, 5))
-        detspeed = 1;
+    if (!InRange(detspeed, kFastestDetSpeed, kSlowestDetSpeed))
+        detspeed = kFastestDetSpeed;
 }
 
 void Options::Save() {
-    const auto number = [](int value) { return std::to_string(value); };
-    const auto flag = [](bool value) { return std::string(value ? "1" : "0"); };
-    const std::vector<std::string> lines = {
-        "avi_path = " + avi_path.str(),
-        "dib_path = " + dib_path.str(),
-        "kvr_path = " + kvr_path.str(),
-        "rxngrpR = " + number(rxngrpR),
-        "rxngrpG = " + number(rxngrpG),
-        "rxngrpB = " + number(rxngrpB),
-        "showGroupAndName = " + flag(showGroupAndName),
-        "showReaction = " + flag(showReaction),
-        "showMechanism = " + flag(showMechanism),
-        "showDetails = " + flag(showDetails),
-        "detR = " + number(detR),
-        "detG = " + number(detG),
-        "detB = " + number(detB),
-        "detspeed = " + number(detspeed),
-        "showRxnInColor = " + number(showRxnInColor),
-        "interleave = " + number(interleave),
-        "dScroll = " + std::string(1, dScroll),
-    };
-    // Only into the home folder itself, never into some other folder, and never half
-    // written.
-    if (!FolderExists(kvr_path) ||
+    std::vector<std::string> lines;
+    for (const Key& key : kKeys)
+        lines.push_back(std::string(key.name) + std::string(kSavedSeparator) + key.write(*this));
+    // Only into the home folder itself, never into some other folder, never half written,
+    // and never a line that the next start would read in pieces.
+    if (!ReadWhole(lines) || !FolderExists(kvr_path) ||
         !WriteFileAtomically(JoinPath(kvr_path, kIniName), JoinLines(lines)))
         ShowMessageBox(nullptr, "Could not write to kalvenor.ini!", "Error", MsgIcon::None);
 }

@@ -9,17 +9,13 @@
 void RemoveWhiteSpace(char* text);
 void RemoveWhiteSpace(std::string& text);
 
-// The program's settings, read from kalvenor.ini in the start folder and written back
-// into the home folder.
-class Options {
-public:
-    // Reads kalvenor.ini from `startFolder`, the folder the program was started in.
-    // Ends the process when the file cannot be opened.
-    explicit Options(std::string startFolder);
+// The ticker's delay in timer ticks a step, 1 the fastest, and its interleave factor.
+inline constexpr int kFastestDetSpeed = 1;
+inline constexpr int kSlowestDetSpeed = 5;
+inline constexpr int kMostInterleave = 5;
 
-    // Writes every setting to kalvenor.ini in `kvr_path`, in one step.
-    void Save();
-
+// The values kalvenor.ini holds, each member named as its key.
+struct Settings {
     FixedText<500> avi_path;
     FixedText<500> dib_path;
     FixedText<500> kvr_path;
@@ -37,6 +33,25 @@ public:
     bool showMechanism = true;
     bool showDetails = true;
     int showRxnInColor = 1;
+
+    // The ticker moves this many pixels a step.
+    int PixelStep() const { return interleave + 1; }
+};
+
+// The program's settings, read from kalvenor.ini in the start folder and written back
+// into the home folder.
+class Options : public Settings {
+public:
+    // The longest folder that Save writes on a line the reader takes whole.
+    static constexpr std::size_t kMostFolderBytes = 488;
+
+    // Reads kalvenor.ini from `startFolder`, the folder the program was started in.
+    // Ends the process when the file cannot be opened.
+    explicit Options(std::string startFolder);
+
+    // Writes every setting to kalvenor.ini in `kvr_path`, in one step.
+    void Save();
+
     int aviPathFound = 0;
     int dibPathFound = 0;
     int kvrPathFound = 0;

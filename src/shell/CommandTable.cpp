@@ -1,53 +1,101 @@
 #include "shell/CommandTable.h"
 
+#include "shell/KvrApp.h"
+
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 namespace {
 
 using enum MenuId;
-constexpr Submenu None = Submenu::None;
+using App = KvrApp;
+using Facts = CommandFacts;
 
-constexpr std::array<MenuRow, 5> kMenuBar = {{
-    {File, "&File"},
-    {Control, "&Control"},
-    {Data, "&Data"},
-    {Sort, "&Sort"},
-    {Help, "&Help"},
-}};
+// A new drop-down menu is one row here, in menu-bar order, and its commands name it.
+constexpr MenuRow kMenus[] = {
+    {File, "&File", MenuBar},
+    {Control, "&Control", MenuBar},
+    {Data, "&Data", MenuBar},
+    {Sort, "&Sort", MenuBar},
+    {SortByReaction, "By &reaction", Sort},
+    {SortByGroup, "By &group", Sort},
+    {Help, "&Help", MenuBar},
+};
 
-// The menu item texts are the program's own, typing slips included.
-constexpr std::array<CommandRow, 24> kCommands = {{
-    {Cmd::Open, File, None, "&Open...", 'O', false, 0, "Open configuration"},
-    {Cmd::Save, File, None, "&Save...", 'S', false, 0, "Save current configuration"},
-    {Cmd::Delete, File, None, "&Delete...", 'D', false, 0, "Delete a configuration"},
-    {Cmd::Exit, File, None, "E&xit", 0, true, 0, "Exit KVR32"},
-    {Cmd::PreviousRxn, Control, None, "&Previous reaction", 'P', false, 301, "Previous reaction"},
-    {Cmd::NextRxn, Control, None, "&Next reaction", 'N', false, 300, "Next reaction"},
-    {Cmd::Randomize, Control, None, "&Randomize list", 'R', true, 302,
-     "Randomize list of reactions"},
-    {Cmd::RemoveRxn, Control, None, "R&emove reaction", 'E', false, 306, "Remove reaction"},
-    {Cmd::StepBackward, Control, None, "Step &backward", 'B', true, 304,
-     "Step backwards one frame in the mechanism"},
-    {Cmd::StepForward, Control, None, "Step &forward", 'F', false, 303,
-     "Step forward one frame in the mechanism"},
-    {Cmd::HideMechanism, Control, None, "&Hide mechahnism", 'H', true, 501,
-     "Hide entire mechanism"},
-    {Cmd::ViewMechanism, Control, None, "View &mechanism", 'M', false, 500,
-     "View entire mechanism"},
-    {Cmd::ViewDetails, Control, None, "View de&tails", 'T', true, 1, "View details"},
-    {Cmd::ViewName, Control, None, "View &group/name", 'G', true, 0, "View reaction group/name"},
-    {Cmd::ViewRxn, Control, None, "View rea&ction", 'X', false, 0, "View the reaction"},
-    {Cmd::Modify, Data, None, "&Modify...", 0, false, 0, "Modify data values"},
-    {Cmd::Select, Data, None, "Select...", 0, false, 0, "Choose reactions to view"},
-    {Cmd::Options, Data, None, "&Options...", 0, false, 0, "Program options"},
-    {Cmd::RxnSortAZ, Sort, Submenu::ByReaction, "A --> Z", 0, false, 0, "Sort by reaction, A to Z"},
-    {Cmd::RxnSortZA, Sort, Submenu::ByReaction, "Z --> A", 0, false, 0, "Sort by reaction, Z to A"},
-    {Cmd::GrpSortAZ, Sort, Submenu::ByGroup, "A --> Z", 0, false, 0, "Sort by group, A to Z"},
-    {Cmd::GrpSortZA, Sort, Submenu::ByGroup, "Z --> A", 0, false, 0, "Sort by group, Z to A"},
-    {Cmd::HelpTopics, Help, None, "&Topics...", 0, false, 0, "Help topics"},
-    {Cmd::About, Help, None, "&About Kalvenor 32...", 0, true, 0, "About Kalvenor 32"},
-}};
+constexpr bool separator = true;
+
+// One row a command: where the menu shows it, its text, key, toolbar bitmap and hint,
+// its handler and the fact that enables it. The menu item texts are the program's own,
+// typing slips included.
+constexpr CommandRow kCommands[] = {
+    {Cmd::Open, File, !separator, "&Open...", 'O', 0, "Open configuration", &App::StartDlg,
+     &Facts::always},
+    {Cmd::Save, File, !separator, "&Save...", 'S', 0, "Save current configuration", &App::SaveDlg,
+     &Facts::always},
+    {Cmd::Delete, File, !separator, "&Delete...", 'D', 0, "Delete a configuration", &App::DelDlg,
+     &Facts::always},
+    {Cmd::Exit, File, separator, "E&xit", 0, 0, "Exit KVR32", &App::CmExit, &Facts::always},
+    {Cmd::PreviousRxn, Control, !separator, "&Previous reaction", 'P', 301, "Previous reaction",
+     &App::OpenPrevRxn, &Facts::othersChosen},
+    {Cmd::NextRxn, Control, !separator, "&Next reaction", 'N', 300, "Next reaction",
+     &App::OpenNextRxn, &Facts::othersChosen},
+    {Cmd::Randomize, Control, separator, "&Randomize list", 'R', 302, "Randomize list of reactions",
+     &App::Randomize, &Facts::enoughToShuffle},
+    {Cmd::RemoveRxn, Control, !separator, "R&emove reaction", 'E', 306, "Remove reaction",
+     &App::RemoveRxn, &Facts::othersChosen},
+    {Cmd::StepBackward, Control, separator, "Step &backward", 'B', 304,
+     "Step backwards one frame in the mechanism", &App::PreviousStep, &Facts::pastFirstFrame},
+    {Cmd::StepForward, Control, !separator, "Step &forward", 'F', 303,
+     "Step forward one frame in the mechanism", &App::NextStep, &Facts::beforeLastFrame},
+    {Cmd::HideMechanism, Control, separator, "&Hide mechanism", 'H', 501, "Hide entire mechanism",
+     &App::HideAll, &Facts::pastFirstFrame},
+    {Cmd::ViewMechanism, Control, !separator, "View &mechanism", 'M', 500, "View entire mechanism",
+     &App::ViewAll, &Facts::beforeLastFrame},
+    {Cmd::ViewDetails, Control, separator, "View de&tails", 'T', 1, "View details",
+     &App::ViewDetails, &Facts::detailsHidden},
+    {Cmd::ViewName, Control, separator, "View &group/name", 'G', 0, "View reaction group/name",
+     &App::ViewName, &Facts::nameCovered},
+    {Cmd::ViewRxn, Control, !separator, "View rea&ction", 'X', 0, "View the reaction",
+     &App::ViewRxn, &Facts::reactionCovered},
+    {Cmd::Modify, Data, !separator, "&Modify...", 0, 0, "Modify data values", &App::ModDlg,
+     &Facts::always},
+    {Cmd::Select, Data, !separator, "Select...", 0, 0, "Choose reactions to view",
+     &App::SelectionDialog, &Facts::always},
+    {Cmd::Options, Data, !separator, "&Options...", 0, 0, "Program options", &App::LoadOptDlg,
+     &Facts::always},
+    {Cmd::RxnSortAZ, SortByReaction, !separator, "A --> Z", 0, 0, "Sort by reaction, A to Z",
+     &App::RxnSortAZ, &Facts::always},
+    {Cmd::RxnSortZA, SortByReaction, !separator, "Z --> A", 0, 0, "Sort by reaction, Z to A",
+     &App::RxnSortZA, &Facts::always},
+    {Cmd::GrpSortAZ, SortByGroup, !separator, "A --> Z", 0, 0, "Sort by group, A to Z",
+     &App::GrpSortAZ, &Facts::always},
+    {Cmd::GrpSortZA, SortByGroup, !separator, "Z --> A", 0, 0, "Sort by group, Z to A",
+     &App::GrpSortZA, &Facts::always},
+    {Cmd::HelpTopics, Help, !separator, "&Topics...", 0, 0, "Help topics", &App::HelpTopics,
+     &Facts::always},
+    {Cmd::About, Help, separator, "&About Kalvenor 32...", 0, 0, "About Kalvenor 32", &App::CmAbout,
+     &Facts::always},
+    {Cmd::ReloadCurrent, None, !separator, nullptr, 0, 0, nullptr, &App::RefreshCurrentRxn,
+     &Facts::always},
+    {Cmd::FrameResized, None, !separator, nullptr, 0, 0, nullptr, &App::AviResize, &Facts::always},
+};
+
+// Every command number once, and every menu a command names in the menu table.
+constexpr bool TableIsWhole() {
+    for (const CommandRow& command : kCommands) {
+        int sameId = 0;
+        for (const CommandRow& other : kCommands)
+            sameId += other.id == command.id;
+        bool menuFound = command.menu == None;
+        for (const MenuRow& menu : kMenus)
+            menuFound = menuFound || menu.id == command.menu;
+        if (sameId != 1 || !menuFound)
+            return false;
+    }
+    return true;
+}
+static_assert(TableIsWhole());
 
 constexpr std::array<int, 12> kToolbarGadgets = {
     Cmd::PreviousRxn,
@@ -64,10 +112,23 @@ constexpr std::array<int, 12> kToolbarGadgets = {
     Cmd::ViewDetails,
 };
 
+// Every toolbar button is a command with a bitmap.
+constexpr bool ToolbarIsWhole() {
+    for (int id : kToolbarGadgets) {
+        bool found = id == 0;
+        for (const CommandRow& command : kCommands)
+            found = found || (command.id == id && command.bitmap != 0);
+        if (!found)
+            return false;
+    }
+    return true;
+}
+static_assert(ToolbarIsWhole());
+
 } // namespace
 
-std::span<const MenuRow> MenuBar() {
-    return kMenuBar;
+std::span<const MenuRow> Menus() {
+    return kMenus;
 }
 std::span<const CommandRow> Commands() {
     return kCommands;
@@ -77,19 +138,6 @@ std::span<const int> ToolbarGadgets() {
 }
 
 const CommandRow* FindCommand(int id) {
-    const auto row = std::find_if(kCommands.begin(), kCommands.end(),
-                                  [id](const CommandRow& command) { return command.id == id; });
-    return row == kCommands.end() ? nullptr : &*row;
-}
-
-const char* SubmenuText(Submenu submenu) {
-    switch (submenu) {
-    case Submenu::ByReaction:
-        return "By &reaction";
-    case Submenu::ByGroup:
-        return "By &group";
-    case Submenu::None:
-        break;
-    }
-    return "";
+    const auto row = std::ranges::find(kCommands, id, &CommandRow::id);
+    return row == std::end(kCommands) ? nullptr : row;
 }

@@ -2,6 +2,8 @@
 
 #include <span>
 
+class KvrApp;
+
 // Command numbers shared by the menu, the keys, the toolbar and the hints.
 namespace Cmd {
 inline constexpr int Open = 51690;
@@ -36,30 +38,46 @@ inline constexpr int FirstJump = 43000;
 inline constexpr int EndOfJumps = 44000;
 } // namespace Cmd
 
-enum class MenuId { File, Control, Data, Sort, Help };
-enum class Submenu { None, ByReaction, ByGroup };
-
-struct CommandRow {
-    int id;
-    MenuId menu;
-    Submenu submenu;
-    const char* text;
-    char key; // plain letter, or 0
-    bool separatorBefore;
-    int bitmap; // toolbar bitmap number, 0 for none
-    const char* hint;
-};
+// A drop-down menu of the menu bar, or a submenu of one. `None` is the place of the
+// commands that no menu shows.
+enum class MenuId { None, MenuBar, File, Control, Data, Sort, SortByReaction, SortByGroup, Help };
 
 struct MenuRow {
     MenuId id;
     const char* text;
+    MenuId parent; // MenuBar for a drop-down menu
 };
 
-// The menus in menu-bar order, and every command in menu order.
-std::span<const MenuRow> MenuBar();
+// What the enable rules are decided from, worked out once each time the states are asked
+// for (KvrApp::GadgetButtonsEnabler). A command is enabled while its fact is true.
+struct CommandFacts {
+    bool always = true;
+    bool pastFirstFrame = true;
+    bool reactionCovered = true;
+    bool nameCovered = true;
+    bool beforeLastFrame = true;
+    bool enoughToShuffle = true;
+    bool othersChosen = true;
+    bool detailsHidden = true;
+};
+
+struct CommandRow {
+    int id;
+    MenuId menu;
+    bool separatorBefore;
+    const char* text;
+    char key;   // plain letter, or 0
+    int bitmap; // toolbar bitmap number, 0 for none
+    const char* hint;
+    void (KvrApp::*handler)();
+    bool CommandFacts::*enabled;
+};
+
+// The menus in menu-bar order (a submenu goes into its parent where its first command
+// does), and every command in menu order.
+std::span<const MenuRow> Menus();
 std::span<const CommandRow> Commands();
 const CommandRow* FindCommand(int id);
-const char* SubmenuText(Submenu submenu);
 
 // The toolbar's gadgets left to right: a command number, or 0 for a separator.
 std::span<const int> ToolbarGadgets();

@@ -1,5 +1,6 @@
 #include "shell/JumpMenus.h"
 
+#include "catalogue/NameList.h"
 #include "platform/TextCodec.h"
 #include "platform/TextCompare.h"
 #include "shell/CommandTable.h"
@@ -7,7 +8,6 @@
 #include <QAction>
 #include <QPoint>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -54,8 +54,8 @@ void initGJump(LList::JumpGroupNames& names, LList::JumpGroupCounts& counts) {
 
 std::unique_ptr<QMenu> BuildJumpMenu(LList& ls, QWidget* parent) {
     auto menu = std::make_unique<QMenu>(parent);
-    const std::string stems = ls.ReturnStringOfSelectedFilenames();
-    const int count = static_cast<int>(std::count(stems.begin(), stems.end(), ';'));
+    const std::vector<std::string> stems = ListedNames(ls.ReturnStringOfSelectedFilenames());
+    const int count = static_cast<int>(stems.size());
     int direct = count;
     int s = 0;
     if (count > kMenuLimit)
@@ -63,11 +63,8 @@ std::unique_ptr<QMenu> BuildJumpMenu(LList& ls, QWidget* parent) {
     ls.MenuIDReset();
 
     std::vector<QMenu*> submenus;
-    std::size_t start = 0;
     for (int k = 1; k <= count; ++k) {
-        const std::size_t end = stems.find(';', start);
-        const std::string stem = stems.substr(start, end - start);
-        start = end + 1;
+        const std::string& stem = stems[static_cast<std::size_t>(k - 1)];
         const int id = Cmd::FirstJump + k - 1;
         const QString text =
             QString::number(k) + QStringLiteral(". ") + MenuText(ls.GimmeRxnName(stem));

@@ -16,8 +16,6 @@
 #include "shell/KVRFrameWin.h"
 #include "shell/MainDialog.h"
 #include "widgets/AboutDialog.h"
-#include "widgets/KVAnimateCtrl.h"
-#include "widgets/KVRButton.h"
 #include "widgets/KVRGadgetWindow.h"
 #include "widgets/KVRStatic.h"
 
@@ -36,45 +34,14 @@ namespace {
 
 constexpr const char* kCaption = "Kalvenor 32 version 1.0";
 
-struct Handler {
-    int id;
-    void (KvrApp::*handler)();
-};
-
-// The response table. Commands without a row here are disabled.
-constexpr Handler kHandlers[] = {
-    {Cmd::Open, &KvrApp::StartDlg},
-    {Cmd::Save, &KvrApp::SaveDlg},
-    {Cmd::Delete, &KvrApp::DelDlg},
-    {Cmd::Exit, &KvrApp::CmExit},
-    {Cmd::PreviousRxn, &KvrApp::OpenPrevRxn},
-    {Cmd::NextRxn, &KvrApp::OpenNextRxn},
-    {Cmd::Randomize, &KvrApp::Randomize},
-    {Cmd::RemoveRxn, &KvrApp::RemoveRxn},
-    {Cmd::StepBackward, &KvrApp::PreviousStep},
-    {Cmd::StepForward, &KvrApp::NextStep},
-    {Cmd::HideMechanism, &KvrApp::HideAll},
-    {Cmd::ViewMechanism, &KvrApp::ViewAll},
-    {Cmd::ViewDetails, &KvrApp::ViewDetails},
-    {Cmd::ViewName, &KvrApp::ViewName},
-    {Cmd::ViewRxn, &KvrApp::ViewRxn},
-    {Cmd::Modify, &KvrApp::ModDlg},
-    {Cmd::Select, &KvrApp::SelectionDialog},
-    {Cmd::Options, &KvrApp::LoadOptDlg},
-    {Cmd::RxnSortAZ, &KvrApp::RxnSortAZ},
-    {Cmd::RxnSortZA, &KvrApp::RxnSortZA},
-    {Cmd::GrpSortAZ, &KvrApp::GrpSortAZ},
-    {Cmd::GrpSortZA, &KvrApp::GrpSortZA},
-    {Cmd::HelpTopics, &KvrApp::HelpTopics},
-    {Cmd::About, &KvrApp::CmAbout},
-    {Cmd::ReloadCurrent, &KvrApp::RefreshCurrentRxn},
-    {Cmd::FrameResized, &KvrApp::AviResize},
-};
-
-const Handler* FindHandler(int id) {
-    const auto row = std::find_if(std::begin(kHandlers), std::end(kHandlers),
-                                  [id](const Handler& h) { return h.id == id; });
-    return row == std::end(kHandlers) ? nullptr : row;
+// The menu that shows a command; a submenu joins its parent where its first command does.
+QMenu* MenuFor(MenuId id, std::map<MenuId, QMenu*>& menus) {
+    if (QMenu* menu = menus[id])
+        return menu;
+    const auto row = std::ranges::find(Menus(), id, &MenuRow::id);
+    QMenu* menu = MenuFor(row->parent, menus)->addMenu(QString::fromLatin1(row->text));
+    menus[id] = menu;
+    return menu;
 }
 
 QString MenuText(const CommandRow& command) {
@@ -101,20 +68,17 @@ KvrApp::~KvrApp() = default;
 
 void KvrApp::InitMainWindow() {
     std::map<MenuId, QMenu*> menus;
-    for (const MenuRow& row : MenuBar()) {
+    for (const MenuRow& row : Menus()) {
+        if (row.parent != MenuId::MenuBar)
+            continue;
         QMenu* menu = frame->menuBar()->addMenu(QString::fromLatin1(row.text));
         connect(menu, &QMenu::aboutToShow, this, &KvrApp::UpdateCommandStates);
         menus[row.id] = menu;
     }
-    std::map<Submenu, QMenu*> submenus;
     for (const CommandRow& command : Commands()) {
-        QMenu* menu = menus[command.menu];
-        if (command.submenu != Submenu::None) {
-            QMenu*& submenu = submenus[command.submenu];
-            if (!submenu)
-                submenu = menu->addMenu(QString::fromLatin1(SubmenuText(command.submenu)));
-            menu = submenu;
-        }
+        if (command.menu == MenuId::None)
+            continue;
+        QMenu* menu = MenuFor(command.menu, menus);
         if (command.separatorBefore)
             menu->addSeparator();
         QAction* action = menu->addAction(MenuText(command));
@@ -131,7 +95,7 @@ void KvrApp::InitMainWindow() {
             connect(shortcut, &QShortcut::activated, this, [this, id] { Command(id); });
         }
         if (command.bitmap != 0)
-            action->setIcon(QPixmap::fromImage(ToolbarBitmap(command.bitmap)));
+            action->setIcon(ToolbarIcon(command.bitmap));
     }
 
     for (int id : ToolbarGadgets()) {
@@ -159,12 +123,8 @@ int KvrApp::Run() {
     return QApplication::exec();
 }
 
-bool KvrApp::HasHandler(int id) const {
-    return FindHandler(id) != nullptr;
-}
-
 void KvrApp::Command(int id) {
-    if (const Handler* row = FindHandler(id))
+    if (const CommandRow* row = FindCommand(id))
         (this->*row->handler)();
     else
         mainDialog->EvCommand(id);
@@ -176,45 +136,33 @@ QAction* KvrApp::Action(int id) const {
 }
 
 void KvrApp::UpdateCommandStates() {
+    const CommandFacts facts = GadgetButtonsEnabler();
     for (const auto& [id, action] : actions) {
-        const bool enabled = HasHandler(id) && GadgetButtonsEnabler(id);
+        const bool enabled = facts.*FindCommand(id)->enabled;
         if (action->isEnabled() != enabled)
             action->setEnabled(enabled);
     }
 }
 
-bool KvrApp::GadgetButtonsEnabler(int id) {
-    if (id == Cmd::HideMechanism || id == Cmd::StepBackward)
-        return currentFrame != 0;
+CommandFacts KvrApp::GadgetButtonsEnabler() {
+    // The rules in their order; a fact that no rule reaches stays true.
+    CommandFacts facts;
+    facts.pastFirstFrame = currentFrame != 0;
     if (flags.startup)
-        return true;
-    switch (id) {
-    case Cmd::ViewRxn:
-        return mainDialog->rxnCover->isEnabled();
-    case Cmd::ViewName:
-        return mainDialog->nameCover->isEnabled();
-    case Cmd::ViewMechanism:
-    case Cmd::StepForward:
-        return Frames() > currentFrame + 1;
-    case Cmd::Randomize:
-        return ls.NumRxnsSelected() > 2;
-    case Cmd::RemoveRxn:
-    case Cmd::NextRxn:
-    case Cmd::PreviousRxn: {
-        // Is there a chosen reaction besides the current one? The catalogue is left as
-        // it was found.
-        const bool wasChosen = ls.IsBookmarkValid();
-        ls.DecideCurrent(0);
-        const bool others = ls.AtLeastOneSelection();
-        if (wasChosen)
-            ls.DecideCurrent(1);
-        return others;
-    }
-    case Cmd::ViewDetails:
-        return !toolbar->GetViewState();
-    default:
-        return true;
-    }
+        return facts;
+    facts.reactionCovered = mainDialog->IsReactionCovered();
+    facts.nameCovered = mainDialog->IsNameCovered();
+    facts.beforeLastFrame = Frames() > currentFrame + 1;
+    facts.enoughToShuffle = ls.NumRxnsSelected() > 2;
+    // Is there a chosen reaction besides the current one? The catalogue is left as it
+    // was found.
+    const bool wasChosen = ls.IsBookmarkValid();
+    ls.DecideCurrent(0);
+    facts.othersChosen = ls.AtLeastOneSelection();
+    if (wasChosen)
+        ls.DecideCurrent(1);
+    facts.detailsHidden = !toolbar->GetViewState();
+    return facts;
 }
 
 int KvrApp::Frames() const {
@@ -223,14 +171,15 @@ int KvrApp::Frames() const {
 
 void KvrApp::ShowReaction(const char* stem) {
     currentStem = stem;
-    mainDialog->groupNameText = std::string(ls.GimmeRxnsGroup(stem)) + ": " + ls.GimmeRxnName(stem);
+    mainDialog->SetGroupNameText(std::string(ls.GimmeRxnsGroup(stem)) + ": " +
+                                 ls.GimmeRxnName(stem));
     toolbar->ticker()->SetText(ls.GetDetails(stem));
 }
 
 void KvrApp::OpenMechanism() {
     const std::string path = JoinPath(options.avi_path, currentStem.str() + ".avi");
-    if (mainDialog->animation->Open(path.c_str()))
-        mainDialog->animation->Seek(currentFrame);
+    if (mainDialog->OpenMechanism(path))
+        mainDialog->ShowMechanismFrame(currentFrame);
     else
         ShowMessageBox(nullptr, "Could not open AVI file", "Error", MsgIcon::Warning);
 }
@@ -247,7 +196,7 @@ void KvrApp::RefreshCurrentRxn() {
         toolbar->ViewDetails(options.showDetails || toolbar->GetViewState());
         if (options.showGroupAndName) {
             mainDialog->ShowName(true);
-        } else if (mainDialog->nameCover->isEnabled()) {
+        } else if (mainDialog->IsNameCovered()) {
             mainDialog->ShowName(false);
         } else {
             mainDialog->ShowName(true);
@@ -262,17 +211,13 @@ void KvrApp::RefreshCurrentRxn() {
 
     if (!(optionsRefresh && !options.showMechanism)) {
         currentFrame = 0;
-        mainDialog->animation->Open(nullptr);
+        mainDialog->CloseMechanism();
         OpenMechanism();
         if (options.showMechanism)
             ViewAll();
     }
-    const bool revealed = optionsRefresh && !mainDialog->rxnCover->isEnabled();
-    mainDialog->paintMode =
-        options.showReaction || revealed ? options.showRxnInColor : MainDialog::kCovered;
-    mainDialog->MakeButton();
-    mainDialog->CmLoadFromMemoryDC();
-    mainDialog->SetNumber();
+    const bool revealed = optionsRefresh && !mainDialog->IsReactionCovered();
+    ShowDrawingAndNumber(options.showReaction || revealed);
 }
 
 void KvrApp::OpenNextRxn() {
@@ -284,7 +229,7 @@ void KvrApp::OpenPrevRxn() {
 
 void KvrApp::OpenRxn(Direction direction) {
     currentFrame = 0;
-    mainDialog->animation->Open(nullptr);
+    mainDialog->CloseMechanism();
     ShowReaction(direction == Direction::Next ? ls.GimmeNextSelectedRxn()
                                               : ls.GimmePrevSelectedRxn());
     OpenMechanism();
@@ -292,7 +237,11 @@ void KvrApp::OpenRxn(Direction direction) {
     mainDialog->ShowName(options.showGroupAndName);
     if (options.showMechanism)
         ViewAll();
-    mainDialog->paintMode = options.showReaction ? options.showRxnInColor : MainDialog::kCovered;
+    ShowDrawingAndNumber(options.showReaction);
+}
+
+void KvrApp::ShowDrawingAndNumber(bool revealed) {
+    mainDialog->SetPaintMode(revealed ? options.showRxnInColor : MainDialog::kCovered);
     mainDialog->MakeButton();
     mainDialog->CmLoadFromMemoryDC();
     mainDialog->SetNumber();
@@ -362,7 +311,7 @@ void KvrApp::ViewDetails() {
 }
 
 void KvrApp::ShowFrame() {
-    mainDialog->animation->Seek(currentFrame);
+    mainDialog->ShowMechanismFrame(currentFrame);
 }
 
 void KvrApp::NextStep() {
@@ -407,10 +356,8 @@ void KvrApp::StartDlg() {
         dialog.exec();
     }
     // The first reaction starts hidden until the automatic display reveals it.
-    if (flags.startup) {
-        mainDialog->rxnCover->setEnabled(true);
-        mainDialog->nameCover->setEnabled(true);
-    }
+    if (flags.startup)
+        mainDialog->CoverReactionAndName();
     if (!flags.cancelhit)
         RefreshCurrentRxn();
     ls.newConfigRequested = false;
@@ -440,7 +387,7 @@ void KvrApp::DelDlg() {
 
 void KvrApp::ModDlg() {
     {
-        ModifyDialog dialog(frame, options, ls);
+        ModifyDialog dialog(frame, ls);
         dialog.exec();
     }
     modifyRefresh = true;

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "platform/FixedText.h"
-#include "shell/AppFlags.h"
+#include "settings/AppFlags.h"
+#include "shell/CommandTable.h"
 
 #include <QObject>
 
@@ -32,9 +33,7 @@ public:
 
     // The command routing: menu items, keys, toolbar buttons and the windows' own commands.
     void Command(int id);
-    bool HasHandler(int id) const;
-    bool GadgetButtonsEnabler(int id);
-    // Asks the enabler for every command; run when a menu opens and when the program idles.
+    // Sets every command from its fact; run when a menu opens and when the program idles.
     void UpdateCommandStates();
     QAction* Action(int id) const;
 
@@ -76,8 +75,12 @@ public:
     AppFlags flags;
 
 private:
+    // Works out, in the rules' order, the facts the commands are enabled by.
+    CommandFacts GadgetButtonsEnabler();
     enum class Direction { Next, Previous };
     void OpenRxn(Direction direction);
+    // The drawing in its paint mode, its cover and the counter: the last steps of every load.
+    void ShowDrawingAndNumber(bool revealed);
     void ShowReaction(const char* stem);
     void OpenMechanism();
     void ShowFrame();

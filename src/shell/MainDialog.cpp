@@ -107,11 +107,11 @@ MainDialog::MainDialog(Options& options, LList& ls, QWidget* parent)
     counter->setFont(labelFont);
 
     jumpButton = new QPushButton(this);
-    jumpButton->setIcon(QPixmap::fromImage(JumpButtonBitmap(2)));
+    jumpButton->setIcon(JumpButtonIcon(2));
     jumpButton->setIconSize(JumpButtonBitmap(2).size());
     jumpButton->setAccessibleName(QStringLiteral("Jump to a reaction"));
     groupJumpButton = new QPushButton(this);
-    groupJumpButton->setIcon(QPixmap::fromImage(JumpButtonBitmap(3)));
+    groupJumpButton->setIcon(JumpButtonIcon(3));
     groupJumpButton->setIconSize(JumpButtonBitmap(3).size());
     groupJumpButton->setAccessibleName(QStringLiteral("Jump to a reaction by group"));
     for (QPushButton* button : {jumpButton, groupJumpButton})
@@ -139,6 +139,13 @@ MainDialog::MainDialog(Options& options, LList& ls, QWidget* parent)
     connect(rxnCover, &QPushButton::clicked, this, &MainDialog::RxnButton);
     connect(nameCover, &QPushButton::clicked, this, &MainDialog::NameButton);
     nameHidden = !options.showGroupAndName;
+    // The names by which tools and tests find the page's parts.
+    counter->setObjectName(QStringLiteral("counter"));
+    jumpButton->setObjectName(QStringLiteral("jumpButton"));
+    groupJumpButton->setObjectName(QStringLiteral("groupJumpButton"));
+    mechanismFrame->setObjectName(QStringLiteral("mechanismFrame"));
+    scrollBar->setObjectName(QStringLiteral("scrollBar"));
+    animation->setObjectName(QStringLiteral("animation"));
 
     // Set-up: the boxes show the settings, and nothing is covered before a reaction loads.
     autoDisplayChecks[0]->setChecked(options.showGroupAndName);
@@ -188,6 +195,31 @@ void MainDialog::RxnButton() {
 void MainDialog::MakeButton() {
     rxnCover->setEnabled(paintMode == kCovered);
     update(rxnCover->geometry());
+}
+
+bool MainDialog::IsReactionCovered() const {
+    return rxnCover->isEnabled();
+}
+
+bool MainDialog::IsNameCovered() const {
+    return nameCover->isEnabled();
+}
+
+void MainDialog::CoverReactionAndName() {
+    rxnCover->setEnabled(true);
+    nameCover->setEnabled(true);
+}
+
+bool MainDialog::OpenMechanism(const std::string& path) {
+    return animation->Open(path.c_str());
+}
+
+void MainDialog::CloseMechanism() {
+    animation->Open(nullptr);
+}
+
+void MainDialog::ShowMechanismFrame(unsigned short frame) {
+    animation->Seek(frame);
 }
 
 void MainDialog::SetNumber() {
@@ -279,12 +311,15 @@ void MainDialog::LoadBMPFile() {
 void MainDialog::ConvertToMemoryDC() {
     if (dib.isNull())
         return;
-    // The page shows the top-left 500 x 150 of the drawing; a smaller one on white.
-    colourImage = QImage(kDrawingArea.size(), QImage::Format_RGB32);
+    // The page shows the top-left 500 x 150 of the drawing; a smaller one on white. Both
+    // images are made here once a load, in the form the screen takes, and keep their memory
+    // from one load to the next.
+    if (colourImage.size() != kDrawingArea.size())
+        colourImage = QImage(kDrawingArea.size(), QImage::Format_RGB32);
     if (!colourImage.isNull()) {
         colourImage.fill(Qt::white);
         QPainter(&colourImage).drawImage(0, 0, dib);
-        monoImage = BlackAndWhite(colourImage);
+        BlackAndWhite(colourImage, monoImage);
     }
     if (colourImage.isNull() || monoImage.isNull()) {
         RemoveObject();
@@ -292,10 +327,9 @@ void MainDialog::ConvertToMemoryDC() {
     }
 }
 
+// Without the drawing nothing of the images is shown; their memory stays for the next.
 void MainDialog::RemoveObject() {
     dib = QImage();
-    colourImage = QImage();
-    monoImage = QImage();
 }
 
 void MainDialog::paintEvent(QPaintEvent*) {
@@ -316,8 +350,6 @@ void MainDialog::PaintText(QPainter& painter) {
         return;
     painter.save();
     painter.setClipRect(kNameBand);
-    // Qt repaints the page's background first, which wipes the text painted before.
-    lastText = groupNameText;
     painter.setPen(QColor(options.rxngrpR, options.rxngrpG, options.rxngrpB));
     const QString text = DecodeText(groupNameText);
     bool drawn = false;

@@ -8,6 +8,8 @@
 
 #include <array>
 #include <functional>
+#include <string>
+#include <string_view>
 
 class KVAnimateCtrl;
 class KVRButton;
@@ -62,6 +64,34 @@ public:
     const QImage& ColourImage() const { return colourImage; }
     const QImage& MonoImage() const { return monoImage; }
 
+    // What the application loads into the page with each reaction.
+    void SetGroupNameText(std::string_view text) { groupNameText = text; }
+    void SetPaintMode(int mode) { paintMode = mode; }
+    bool IsReactionCovered() const;
+    bool IsNameCovered() const;
+    // A configuration opened at start-up begins with its drawing and name covered.
+    void CoverReactionAndName();
+    // The mechanism player: false when the clip cannot be opened.
+    bool OpenMechanism(const std::string& path);
+    void CloseMechanism();
+    void ShowMechanismFrame(unsigned short frame);
+
+    // What the page paints, for whoever checks it.
+    const FixedText<152>& GroupNameText() const { return groupNameText; }
+    int PaintMode() const { return paintMode; }
+    int FontLevel() const { return fontLevel; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void MoveWindows();
+    void PaintText(class QPainter& painter);
+    void ReportOverflowOnce();
+
+    Options& options;
+    LList& ls;
+    std::function<void(int)> sendCommand;
     int paintMode = kColour;
     FixedText<152> groupNameText;
     KVAnimateCtrl* animation = nullptr;
@@ -76,21 +106,8 @@ public:
     QFrame* pictureFrame = nullptr;
     QPushButton* jumpButton = nullptr;
     QPushButton* groupJumpButton = nullptr;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    void MoveWindows();
-    void PaintText(class QPainter& painter);
-    void ReportOverflowOnce();
-
-    Options& options;
-    LList& ls;
-    std::function<void(int)> sendCommand;
     std::array<QFont, 4> titleFonts;
     QFont labelFont;
-    FixedText<152> lastText;
     // The text whose overflow has been reported: painting repeats, the message must not.
     FixedText<152> overflowReported;
     FixedText<13> dibFileName;

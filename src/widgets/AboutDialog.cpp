@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int kFrameId = 657;
 // The built-in picture's size, kept for the layout when no picture can be loaded.
 constexpr QSize kFallbackPictureSize(336, 226);
 
@@ -19,7 +18,7 @@ constexpr QSize kFallbackPictureSize(336, 226);
 
 AboutDialog::AboutDialog(QWidget* parent, PictureLoader loader)
     : BaseDialog(parent, kAboutDialogTemplate), loadPicture(std::move(loader)),
-      frame(FindControl<QFrame>(this, kFrameId)) {}
+      frame(FindControl<QFrame>(this, AboutControl::Frame)) {}
 
 void AboutDialog::LoadBMP() {
     aboutPicture.reset();

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/gui/BaseDialog.h"
 #include "resources/Art.h"
-#include "shell/BaseDialog.h"
 
 #include <QImage>
 #include <QRect>

@@ -12,7 +12,6 @@ class KVRButton final : public QPushButton {
 public:
     // Placed later by its parent.
     KVRButton(QWidget* parent, int id, const QString& caption);
-    KVRButton(QWidget* parent, int id, const QString& caption, int x, int y, int width, int height);
 
     int Id() const { return id; }
 

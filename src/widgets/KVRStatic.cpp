@@ -25,7 +25,7 @@ bool IsBreak(QChar c) {
 
 KVRStatic::KVRStatic(QWidget* parent, const Options& options, int x, int y, int width, int height)
     : QFrame(parent), options(options),
-      pixelStep(options.interleave + 1), drawRect{0, 0, width - 2, height - 2},
+      pixelStep(options.PixelStep()), drawRect{0, 0, width - 2, height - 2},
       tickDelay(options.detspeed) {
     lineStart.fill(-1);
     xPos = drawRect.right;
@@ -66,7 +66,7 @@ void KVRStatic::SetText(const char* newText) {
 void KVRStatic::SetSpeed(int delay) {
     tickDelay = delay;
     tickCount = 0;
-    pixelStep = options.interleave + 1;
+    pixelStep = options.PixelStep();
 }
 
 void KVRStatic::PaintText() {

@@ -534,4 +534,22 @@ TEST(ShuffleSmallListTest, ThreeReactionsAreTooFew) {
     EXPECT_EQ(ShuffleGeneratorProbe::Draw(list), 5540u);
 }
 
+TEST_F(SelectionTest, ChooseInOrderPutsTheChosenFirstInTheOrderGiven) {
+    std::vector<std::string> rest = Stems(ls);
+    ls.ChooseNode("ah_alkox");
+    // The first reaction stays first, one moves from the end, and repeats and unknown
+    // stems change nothing.
+    ls.ChooseInOrder({"ah_acbas", "ha_sn1", "zz_gone", "et_willm", "ha_sn1"});
+
+    EXPECT_EQ(ls.ReturnStringOfSelectedFilenames(), "ah_acbas;ha_sn1;et_willm;");
+    std::vector<std::string> expected = {"ah_acbas", "ha_sn1", "et_willm"};
+    std::erase_if(rest, [&](const std::string& stem) {
+        return std::find(expected.begin(), expected.end(), stem) != expected.end();
+    });
+    expected.insert(expected.end(), rest.begin(), rest.end());
+    EXPECT_EQ(Stems(ls), expected);
+    ASSERT_NO_FATAL_FAILURE(ExpectWellLinked(ls, 34));
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
 } // namespace

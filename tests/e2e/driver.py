@@ -94,11 +94,12 @@ class Display:
         _become_subreaper()
         self.folder = tempfile.mkdtemp(prefix="kvr-e2e-x-")
         os.chmod(self.folder, 0o700)
-        # -fbdir keeps the screen in a file that we read for screenshots.
+        # -fbdir keeps the screen in a file that we read for screenshots. Without -noreset the
+        # server resets when its last client leaves, and turns away whoever connects meanwhile.
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
-             "-nolisten", "tcp", "-fbdir", self.folder],
+             "-nolisten", "tcp", "-noreset", "-fbdir", self.folder],
             pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""

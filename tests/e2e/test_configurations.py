@@ -55,6 +55,24 @@ class StartUpTest(cases.HomeCase):
         chooser.click(chooser.button("Quit"))
         self.assertEqual(program.wait_exit(), 255)
 
+    def test_a_home_with_spaces_in_its_path_is_found_again_after_a_restart(self):
+        self.home = os.path.join(self.home, "My  Course")
+        os.mkdir(self.home)
+        self.make_home()
+        with open(self.path("USER.CFG"), "wb") as f:
+            f.write(b":Week 1\r\net_willm;\r\n")
+        for run in ("first run", "next run"):
+            with self.subTest(run):
+                program = self.start()
+                chooser = program.window(CHOOSER)
+                self.assertEqual(driver.items(chooser.find("list")), ["Week 1"])
+                self.assertCountEqual([w.name for w in program.windows()], [MAIN, CHOOSER])
+                chooser.key("Escape")
+                self.assertEqual(program.wait_exit(), 255)
+        self.assertEqual(read_bytes(self.path("kalvenor.ini")),
+                         f"kvr_path={self.home}\r\navi_path={self.home}/avi\r\n"
+                         f"dib_path={self.home}/dib\r\n".encode())
+
     def test_escape_at_start_up_ends_the_program(self):
         self.make_home()
         program = self.start()

@@ -1,5 +1,5 @@
-// The clip opener on any file: every frame is decoded at open; then the last frame and
-// one past it are sought.
+// The clip reader on any file: it is opened, then the last frame is sought, which decodes
+// every frame, then one past it.
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/OffscreenApplication.h"
 #include "platform/gui/AnimationControl.h"

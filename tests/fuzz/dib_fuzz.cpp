@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const TempFolder folder;
     folder.write("drawing.dib", InputBytes(data, size));
+    QImage mono;
     if (const auto image = LoadDib(folder.file("drawing.dib")))
-        BlackAndWhite(*image);
+        BlackAndWhite(*image, mono);
     return 0;
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QIcon>
 #include <QImage>
+#include <QPixmap>
 #include <QRect>
 #include <QSize>
 
@@ -150,6 +152,43 @@ TEST(ArtTest, ArrowsPointTheirWay) {
     EXPECT_TRUE(PointsRight(ToolbarBitmap(304).mirrored(true, false), kGreen));
     // Right of the diagonal from the top left corner lies the upper right half.
     EXPECT_GT(WidestDiagonal(ToolbarBitmap(306), kRed), 0);
+}
+
+TEST(ArtTest, IconsHoldEachBitmapDrawnAgainForTwiceThePixels) {
+    struct Case {
+        std::string name;
+        QIcon icon;
+        QImage plain;
+    };
+    const Case cases[] = {
+        {"next", ToolbarIcon(300), ToolbarBitmap(300)},
+        {"previous", ToolbarIcon(301), ToolbarBitmap(301)},
+        {"randomize", ToolbarIcon(302), ToolbarBitmap(302)},
+        {"step forward", ToolbarIcon(303), ToolbarBitmap(303)},
+        {"step backward", ToolbarIcon(304), ToolbarBitmap(304)},
+        {"remove", ToolbarIcon(306), ToolbarBitmap(306)},
+        {"view mechanism", ToolbarIcon(500), ToolbarBitmap(500)},
+        {"hide mechanism", ToolbarIcon(501), ToolbarBitmap(501)},
+        {"details", ToolbarIcon(1), ToolbarBitmap(1)},
+        {"numbered jump", JumpButtonIcon(2), JumpButtonBitmap(2)},
+        {"group jump", JumpButtonIcon(3), JumpButtonBitmap(3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QSize size = c.plain.size();
+        const QImage plain =
+            c.icon.pixmap(size, 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(plain, c.plain.convertToFormat(QImage::Format_ARGB32));
+
+        const QPixmap fine = c.icon.pixmap(size, 2.0);
+        EXPECT_EQ(fine.size(), size * 2);
+        EXPECT_EQ(fine.devicePixelRatio(), 2.0);
+        // Drawn again, not the plain one's pixels doubled: that is the blocky look.
+        const QImage doubled = c.plain.scaled(size * 2).convertToFormat(QImage::Format_ARGB32);
+        EXPECT_NE(fine.toImage().convertToFormat(QImage::Format_ARGB32), doubled);
+    }
+    EXPECT_TRUE(ToolbarIcon(299).isNull());
+    EXPECT_TRUE(JumpButtonIcon(4).isNull());
 }
 
 } // namespace

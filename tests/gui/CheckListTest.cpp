@@ -3,11 +3,13 @@
 #include "support/MessageRecorder.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPalette>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -207,6 +209,23 @@ TEST_F(CheckListTest, AClickInTheBoxColumnSelectsAndTogglesFurtherRightOnlySelec
         EXPECT_EQ(items[2].checkState, c.toggles ? kUnchecked : kChecked);
         EXPECT_EQ(items[0].checkState, kUnchecked);
         EXPECT_EQ(items[1].checkState, kUnchecked);
+    }
+}
+
+TEST_F(CheckListTest, ANameCutByItsRowShowsWholeAsATipAndAShortOneShowsNone) {
+    const std::string longName =
+        "Hydride reduction of carbonyl compounds via lithium aluminum hydroxide";
+    Load({{"PCC oxidation", kUnchecked}, {longName, kUnchecked}});
+    const struct {
+        int row;
+        QString tip;
+    } cases[] = {{1, QString()}, {0, QString::fromStdString(longName)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const QPoint at = RowRect(c.row).center();
+        QHelpEvent help(QEvent::ToolTip, at, list.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list.viewport(), &help);
+        EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), c.tip);
     }
 }
 

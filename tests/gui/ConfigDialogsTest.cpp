@@ -5,7 +5,7 @@
 #include "configs/StartDialog.h"
 #include "platform/gui/DialogTemplate.h"
 #include "platform/gui/Feedback.h"
-#include "shell/AppFlags.h"
+#include "settings/AppFlags.h"
 #include "support/MessageRecorder.h"
 #include "support/TestHome.h"
 

@@ -1,10 +1,10 @@
 #include "platform/gui/DialogTemplate.h"
 #include "platform/MessageBox.h"
+#include "platform/gui/BaseDialog.h"
 #include "platform/gui/Dib.h"
 #include "platform/gui/HelpViewer.h"
 #include "platform/gui/QtMessageBox.h"
 #include "resources/DialogTemplates.h"
-#include "shell/BaseDialog.h"
 #include "support/MessageRecorder.h"
 #include "support/TempFolder.h"
 
@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
 
@@ -341,7 +342,8 @@ TEST(DibTest, BlackAndWhiteKeepsOnlyPureWhite) {
         drawing.setPixel(x, 4, lines[x % 6]);
     drawing.setPixel(3, 8, 0xFFC0FFC0);
 
-    const QImage mono = BlackAndWhite(drawing);
+    QImage mono(3, 3, QImage::Format_Mono); // replaced: another size and format
+    BlackAndWhite(drawing, mono);
     ASSERT_EQ(mono.size(), drawing.size());
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 20; ++x) {
@@ -473,6 +475,20 @@ TEST(HelpViewerTest, OpensAtTheTopicsAnchorAndClosesAtExit) {
 
     help.Close();
     EXPECT_EQ(HelpWindow(), nullptr);
+}
+
+TEST(HelpViewerTest, EscapeClosesTheWindowAndTheNextOpenShowsItAgain) {
+    TempFolder home;
+    home.write("kalvenor.hlp", "<html><body><p>Help</p></body></html>");
+    HelpViewer help;
+    help.Open(home.file("kalvenor.hlp"), 1, nullptr);
+    QTextBrowser* window = HelpWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    help.Open(home.file("kalvenor.hlp"), 1, nullptr);
+    EXPECT_TRUE(window->isVisible());
 }
 
 } // namespace

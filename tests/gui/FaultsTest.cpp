@@ -15,11 +15,15 @@
 #include "support/AviWriter.h"
 #include "support/FileSizeLimit.h"
 #include "support/MessageRecorder.h"
+#include "support/PagePart.h"
 #include "support/TempFolder.h"
 #include "widgets/KVAnimateCtrl.h"
 
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -37,16 +41,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -324,11 +331,11 @@ TEST_P(UnwritableHomeTest, EverySaveReportsItsFailureAndKeepsTheSavedFiles) {
 
     // The program goes on with what it was told.
     EXPECT_EQ(options->detspeed, 4);
-    EXPECT_EQ(app->mainDialog->groupNameText.str(), "Alcohols: Renamed");
+    EXPECT_EQ(app->mainDialog->GroupNameText().str(), "Alcohols: Renamed");
     boxes.shown.clear();
     app->OpenNextRxn();
     EXPECT_STREQ(ls->GimmeRxnFileName(), "ah_alkox");
-    EXPECT_EQ(app->mainDialog->counter->text(), QStringLiteral("2 of 2"));
+    EXPECT_EQ(PagePart<QLabel>(app->mainDialog, "counter")->text(), QStringLiteral("2 of 2"));
     EXPECT_TRUE(app->mainDialog->HasPicture());
     EXPECT_EQ(Boxes(), std::vector<std::string>{});
 }
@@ -343,7 +350,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, UnwritableHomeTest,
 TEST_F(FaultsTest, AMediaFolderRemovedWhileRunningGivesOneMessageEachPerLoad) {
     StartWithMediaOfTwoReactions();
     ASSERT_EQ(Boxes(), std::vector<std::string>{});
-    ASSERT_EQ(app->mainDialog->animation->FrameCount(), kClipFrames);
+    ASSERT_EQ(PagePart<KVAnimateCtrl>(app->mainDialog, "animation")->FrameCount(), kClipFrames);
 
     ASSERT_TRUE(QDir(QString::fromStdString(media)).removeRecursively());
     boxes.shown.clear();
@@ -352,9 +359,9 @@ TEST_F(FaultsTest, AMediaFolderRemovedWhileRunningGivesOneMessageEachPerLoad) {
     QApplication::processEvents();
     EXPECT_EQ(Boxes(), (std::vector<std::string>{kNoClip, kNoDrawing}));
     EXPECT_STREQ(ls->GimmeRxnFileName(), "ah_alkox");
-    EXPECT_EQ(app->mainDialog->counter->text(), QStringLiteral("2 of 2"));
+    EXPECT_EQ(PagePart<QLabel>(app->mainDialog, "counter")->text(), QStringLiteral("2 of 2"));
     EXPECT_FALSE(app->mainDialog->HasPicture()) << "the old drawing must not show";
-    EXPECT_EQ(app->mainDialog->animation->FrameCount(), 0);
+    EXPECT_EQ(PagePart<KVAnimateCtrl>(app->mainDialog, "animation")->FrameCount(), 0);
 
     // The folder back: the next load shows everything again.
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(media)));
@@ -363,7 +370,7 @@ TEST_F(FaultsTest, AMediaFolderRemovedWhileRunningGivesOneMessageEachPerLoad) {
     app->OpenNextRxn();
     EXPECT_EQ(Boxes(), std::vector<std::string>{});
     EXPECT_TRUE(app->mainDialog->HasPicture());
-    EXPECT_EQ(app->mainDialog->animation->FrameCount(), kClipFrames);
+    EXPECT_EQ(PagePart<KVAnimateCtrl>(app->mainDialog, "animation")->FrameCount(), kClipFrames);
 }
 
 // Overwrites four bytes of a file's header with a little-endian number.
@@ -428,7 +435,7 @@ TEST_F(FaultsTest, ADamagedDrawingOrClipGivesItsMessageAndTheProgramGoesOn) {
         Put(ClipPath("ah_acbas"), c.clip);
         Put(DrawingPath("ah_acbas"), c.drawing);
         Reload();
-        const int frames = app->mainDialog->animation->FrameCount();
+        const int frames = PagePart<KVAnimateCtrl>(app->mainDialog, "animation")->FrameCount();
         const bool picture = app->mainDialog->HasPicture();
         std::vector<std::string> expected;
         if (frames == 0)
@@ -455,9 +462,53 @@ TEST_F(FaultsTest, ADamagedDrawingOrClipGivesItsMessageAndTheProgramGoesOn) {
         Put(DrawingPath("ah_acbas"), goodDrawing);
         Reload();
         EXPECT_EQ(Boxes(), std::vector<std::string>{}) << "after the good files came back";
-        EXPECT_EQ(app->mainDialog->animation->FrameCount(), kClipFrames);
+        EXPECT_EQ(PagePart<KVAnimateCtrl>(app->mainDialog, "animation")->FrameCount(), kClipFrames);
         EXPECT_TRUE(app->mainDialog->HasPicture());
     }
+}
+
+// A clip that is a named pipe would hold the program in open() until something writes to
+// it; a device or a folder is no clip either. Each gives the message of a bad clip at once.
+TEST_F(FaultsTest, AClipThatIsNoFileGivesItsMessageWithoutWaiting) {
+    StartWithMediaOfTwoReactions();
+    const std::string clip = ClipPath("ah_acbas");
+    const std::string goodClip = Bytes(clip);
+    const struct {
+        const char* name;
+        std::function<int()> make;
+    } cases[] = {
+        {"a named pipe", [&] { return mkfifo(clip.c_str(), 0600); }},
+        {"a device", [&] { return symlink("/dev/zero", clip.c_str()); }},
+        {"a folder", [&] { return mkdir(clip.c_str(), 0700); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::unlink(clip.c_str()); // the clip, or what the case before left
+        ASSERT_EQ(c.make(), 0) << std::strerror(errno);
+        // Should the load wait on the pipe, a writer comes after a while to end the wait,
+        // and the test fails instead of hanging.
+        std::atomic<bool> loaded = false;
+        bool rescued = false;
+        std::thread rescue([&] {
+            for (int i = 0; i < 50 && !loaded; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!loaded) {
+                rescued = true;
+                ::close(::open(clip.c_str(), O_RDWR | O_NONBLOCK));
+            }
+        });
+        Reload();
+        loaded = true;
+        rescue.join();
+        EXPECT_FALSE(rescued) << "the load waited on the clip";
+        EXPECT_EQ(Boxes(), std::vector<std::string>{kNoClip});
+        EXPECT_EQ(PagePart<KVAnimateCtrl>(app->mainDialog, "animation")->FrameCount(), 0);
+    }
+    ASSERT_EQ(::rmdir(clip.c_str()), 0);
+    Put(clip, goodClip);
+    Reload();
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+    EXPECT_EQ(PagePart<KVAnimateCtrl>(app->mainDialog, "animation")->FrameCount(), kClipFrames);
 }
 
 TEST_F(FaultsTest, ATenMegabyteSettingsFileIsReadToItsEnd) {
@@ -519,7 +570,7 @@ TEST_F(FaultsTest, ATenMegabyteSettingsFileIsReadToItsEnd) {
 
         Start();
         EXPECT_STREQ(ls->GimmeRxnFileName(), "ah_acbas");
-        EXPECT_EQ(app->mainDialog->counter->text(), QStringLiteral("1 of 2"));
+        EXPECT_EQ(PagePart<QLabel>(app->mainDialog, "counter")->text(), QStringLiteral("1 of 2"));
     }
 }
 

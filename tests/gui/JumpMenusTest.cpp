@@ -6,8 +6,8 @@
 #include "shell/KvrApp.h"
 #include "shell/MainDialog.h"
 #include "support/MessageRecorder.h"
+#include "support/PagePart.h"
 #include "support/TestHome.h"
-#include "widgets/KVRButton.h"
 
 #include <QAction>
 #include <QApplication>
@@ -424,20 +424,20 @@ TEST_F(AppJumpTest, PickingTheTickedItemReloadsWithTheAutoDisplaySettings) {
     Node* const current = ls.bookmark;
     app.ViewName();
     app.ViewRxn();
-    ASSERT_FALSE(app.mainDialog->nameCover->isEnabled());
-    ASSERT_FALSE(app.mainDialog->rxnCover->isEnabled());
+    ASSERT_FALSE(app.mainDialog->IsNameCovered());
+    ASSERT_FALSE(app.mainDialog->IsReactionCovered());
 
     OnMenuOpen(PickTicked);
-    app.mainDialog->jumpButton->click();
+    PagePart<QPushButton>(app.mainDialog, "jumpButton")->click();
     EXPECT_EQ(ls.bookmark, current);
-    EXPECT_TRUE(app.mainDialog->nameCover->isEnabled());
-    EXPECT_TRUE(app.mainDialog->rxnCover->isEnabled());
+    EXPECT_TRUE(app.mainDialog->IsNameCovered());
+    EXPECT_TRUE(app.mainDialog->IsReactionCovered());
 
     app.ViewName();
     OnMenuOpen(PickTicked);
-    app.mainDialog->groupJumpButton->click();
+    PagePart<QPushButton>(app.mainDialog, "groupJumpButton")->click();
     EXPECT_EQ(ls.bookmark, current);
-    EXPECT_TRUE(app.mainDialog->nameCover->isEnabled());
+    EXPECT_TRUE(app.mainDialog->IsNameCovered());
 }
 
 } // namespace

@@ -67,7 +67,7 @@ protected:
     // Opens the dialog over the main window with the reaction `stem` current.
     ModifyDialog& Open(std::string_view stem = "et_willm") {
         ls->bookmark = &Rxn(stem);
-        dialog = std::make_unique<ModifyDialog>(&main, *home.options, *ls);
+        dialog = std::make_unique<ModifyDialog>(&main, *ls);
         dialog->show();
         return *dialog;
     }

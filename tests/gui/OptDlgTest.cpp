@@ -1,8 +1,8 @@
 #include "settings/OptDlg.h"
 
 #include "platform/gui/DialogTemplate.h"
+#include "settings/AppFlags.h"
 #include "settings/Options.h"
-#include "shell/AppFlags.h"
 #include "support/MessageRecorder.h"
 #include "support/TestHome.h"
 
@@ -447,6 +447,56 @@ TEST_F(OptDlgTest, CancelAfterChangingEveryControlChangesNothing) {
         EXPECT_FALSE(home.folder.exists("other/kalvenor.ini"));
     }
     EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(OptDlgTest, AFolderTooLongForTheFileIsRefusedAndNothingIsStored) {
+    // A home of exactly the longest folder kalvenor.ini holds, in two names short enough
+    // for the file system.
+    const std::size_t rest = Options::kMostFolderBytes - home.folder.path().size() - 1;
+    const std::string longest = home.folder.makeFolder(std::string(rest / 2, 'f') + "/" +
+                                                       std::string(rest - rest / 2 - 1, 's'));
+    ASSERT_EQ(longest.size(), Options::kMostFolderBytes);
+    // One byte more, and one character fewer: the limit is in bytes.
+    const std::string tooLong = longest.substr(0, longest.size() - 1) + "\xC3\xA9";
+    struct Case {
+        int edit;
+        const char* label;
+        const char* key;
+    };
+    const Case cases[] = {
+        {107, "Location of AVI files", "avi_path"},
+        {106, "Location of DIB files", "dib_path"},
+        {108, "Location of Kalvenor", "kvr_path"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        ReadSettings("");
+        boxes.shown.clear();
+        const std::string before = Describe(options());
+        const std::string file = home.folder.read("kalvenor.ini");
+        Open();
+        Control<QLineEdit>(c.edit)->setText(QString::fromStdString(tooLong));
+        Control<QPushButton>(1)->click();
+
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(flags.cancelhit);
+        EXPECT_EQ(Describe(options()), before);
+        EXPECT_EQ(home.folder.read("kalvenor.ini"), file);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].caption, "KVR 32 Options");
+        EXPECT_EQ(boxes.shown[0].text, std::string(c.label) +
+                                           " is too long: kalvenor.ini holds a folder of 488 "
+                                           "bytes at most.");
+
+        // The longest folder is saved and reads back the same.
+        Control<QLineEdit>(c.edit)->setText(QString::fromStdString(longest));
+        Control<QPushButton>(1)->click();
+        EXPECT_FALSE(dialog->isVisible());
+        const Options read(options().kvr_path.str());
+        EXPECT_NE(Describe(read).find(std::string(c.key) + "=" + longest + "\n"),
+                  std::string::npos);
+        EXPECT_EQ(boxes.shown.size(), 1u);
+    }
 }
 
 } // namespace

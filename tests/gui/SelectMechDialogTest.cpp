@@ -4,7 +4,7 @@
 #include "configs/SaveDialog.h"
 #include "configs/TCheckList.h"
 #include "platform/gui/DialogTemplate.h"
-#include "shell/AppFlags.h"
+#include "settings/AppFlags.h"
 #include "support/MessageRecorder.h"
 #include "support/TestHome.h"
 

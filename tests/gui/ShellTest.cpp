@@ -7,17 +7,18 @@
 #include "shell/MainDialog.h"
 #include "support/AviWriter.h"
 #include "support/MessageRecorder.h"
+#include "support/PagePart.h"
 #include "support/TestHome.h"
 #include "widgets/KVAnimateCtrl.h"
-#include "widgets/KVRButton.h"
 #include "widgets/KVRGadgetWindow.h"
 #include "widgets/KVRStatic.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
+#include <QFrame>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScrollBar>
@@ -84,7 +85,7 @@ TEST_F(ShellTest, BuildsTheMenusAndTheToolbarFromTheCommandTable) {
     for (QAction* menu : app.frame->menuBar()->actions())
         menus.push_back(menu->text().toStdString());
     EXPECT_EQ(menus, (std::vector<std::string>{"&File", "&Control", "&Data", "&Sort", "&Help"}));
-    EXPECT_EQ(app.Action(Cmd::HideMechanism)->text(), QStringLiteral("&Hide mechahnism\th"));
+    EXPECT_EQ(app.Action(Cmd::HideMechanism)->text(), QStringLiteral("&Hide mechanism\th"));
     EXPECT_EQ(app.Action(Cmd::Open)->text(), QStringLiteral("&Open...\to"));
     EXPECT_EQ(app.Action(Cmd::About)->text(), QStringLiteral("&About Kalvenor 32..."));
 
@@ -97,7 +98,7 @@ TEST_F(ShellTest, BuildsTheMenusAndTheToolbarFromTheCommandTable) {
     EXPECT_EQ(items, (std::vector<std::string>{
                          "&Previous reaction", "&Next reaction", "-", "&Randomize list",
                          "R&emove reaction", "-", "Step &backward", "Step &forward", "-",
-                         "&Hide mechahnism", "View &mechanism", "-", "View de&tails", "-",
+                         "&Hide mechanism", "View &mechanism", "-", "View de&tails", "-",
                          "View &group/name", "View rea&ction"}));
 
     const auto buttons = app.toolbar->findChildren<QToolButton*>();
@@ -107,6 +108,34 @@ TEST_F(ShellTest, BuildsTheMenusAndTheToolbarFromTheCommandTable) {
             button->defaultAction() != nullptr && !button->defaultAction()->isSeparator();
     EXPECT_EQ(commandButtons, 9);
     EXPECT_EQ(app.frame->frameGeometry().width(), 640);
+}
+
+// A menu's items as text, a submenu's items indented under it, "-" for a separator.
+void Outline(const QMenu* menu, const std::string& indent, std::vector<std::string>& lines) {
+    for (QAction* item : menu->actions()) {
+        lines.push_back(indent + (item->isSeparator() ? "-" : item->text().toStdString()));
+        if (item->menu())
+            Outline(item->menu(), indent + "  ", lines);
+    }
+}
+
+TEST_F(ShellTest, SubmenusAndSeparatorsStandWhereTheTableSays) {
+    const QList<QAction*> bar = app.frame->menuBar()->actions();
+    struct Case {
+        int menu;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {0, {"&Open...\to", "&Save...\ts", "&Delete...\td", "-", "E&xit"}},
+        {2, {"&Modify...", "Select...", "&Options..."}},
+        {3, {"By &reaction", "  A --> Z", "  Z --> A", "By &group", "  A --> Z", "  Z --> A"}},
+        {4, {"&Topics...", "-", "&About Kalvenor 32..."}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> lines;
+        Outline(bar[c.menu]->menu(), "", lines);
+        EXPECT_EQ(lines, c.lines) << bar[c.menu]->text().toStdString();
+    }
 }
 
 TEST_F(ShellTest, CommandsArriveFromMenuKeyAndToolbar) {
@@ -149,7 +178,10 @@ TEST_F(ShellTest, EnableRules) {
     home.options->showMechanism = false;
     Choose({"ah_ashft"});
     LoadFirst();
-    const auto enabled = [this](int id) { return app.GadgetButtonsEnabler(id); };
+    const auto enabled = [this](int id) {
+        app.UpdateCommandStates();
+        return app.Action(id)->isEnabled();
+    };
 
     // One chosen reaction, on its first frame.
     EXPECT_FALSE(enabled(Cmd::NextRxn));
@@ -184,7 +216,7 @@ TEST_F(ShellTest, EnableRules) {
 
     // Every command of the table reaches a handler.
     for (const CommandRow& command : Commands())
-        EXPECT_TRUE(app.HasHandler(command.id)) << command.text;
+        EXPECT_NE(command.handler, nullptr) << command.id;
 }
 
 TEST_F(ShellTest, RandomizeNeedsThreeChosenReactions) {
@@ -214,7 +246,7 @@ TEST_F(ShellTest, RemoveShowsTheNextReaction) {
               "Reaction:  Acid-base properties has been removed from the current list.");
     EXPECT_EQ(boxes.shown[0].icon, MsgIcon::Information);
     EXPECT_STREQ(ls.GimmeRxnFileName(), "ah_alkox");
-    EXPECT_EQ(app.mainDialog->counter->text(), QStringLiteral("1 of 1"));
+    EXPECT_EQ(PagePart<QLabel>(app.mainDialog, "counter")->text(), QStringLiteral("1 of 1"));
 }
 
 TEST_F(ShellTest, SortKeepsTheReactionAndMovesOnlyTheCounter) {
@@ -222,11 +254,11 @@ TEST_F(ShellTest, SortKeepsTheReactionAndMovesOnlyTheCounter) {
     LoadFirst();
     app.OpenNextRxn(); // Bimolecular elimination (E2), second in table order
     ASSERT_STREQ(ls.GimmeRxnFileName(), "et_willm");
-    EXPECT_EQ(app.mainDialog->counter->text(), QStringLiteral("2 of 3"));
+    EXPECT_EQ(PagePart<QLabel>(app.mainDialog, "counter")->text(), QStringLiteral("2 of 3"));
     boxes.shown.clear();
     app.RxnSortZA();
     EXPECT_STREQ(ls.GimmeRxnFileName(), "et_willm");
-    EXPECT_EQ(app.mainDialog->counter->text(), QStringLiteral("1 of 3"));
+    EXPECT_EQ(PagePart<QLabel>(app.mainDialog, "counter")->text(), QStringLiteral("1 of 3"));
     ASSERT_FALSE(boxes.shown.empty());
     EXPECT_EQ(boxes.shown.back().text,
               "List of reactions has been sorted, descending by reaction name.");
@@ -255,21 +287,22 @@ TEST_F(ShellTest, StepsThroughTheMechanismWithinItsBounds) {
     app.NextStep();
     app.ViewAll();
     EXPECT_EQ(app.currentFrame, 0);
+    app.UpdateCommandStates();
     for (int id : {Cmd::StepForward, Cmd::StepBackward, Cmd::ViewMechanism, Cmd::HideMechanism})
-        EXPECT_FALSE(app.GadgetButtonsEnabler(id)) << id;
+        EXPECT_FALSE(app.Action(id)->isEnabled()) << id;
 
     app.OpenNextRxn();
-    ASSERT_EQ(app.mainDialog->animation->FrameCount(), 10);
+    ASSERT_EQ(PagePart<KVAnimateCtrl>(app.mainDialog, "animation")->FrameCount(), 10);
     EXPECT_EQ(app.currentFrame, 0);
     for (int i = 0; i < 9; ++i)
         app.NextStep();
     EXPECT_EQ(app.currentFrame, 9);
     app.NextStep();
     EXPECT_EQ(app.currentFrame, 9);
-    const QImage last = app.mainDialog->animation->ShownFrame();
+    const QImage last = PagePart<KVAnimateCtrl>(app.mainDialog, "animation")->ShownFrame();
     app.PreviousStep();
     EXPECT_EQ(app.currentFrame, 8);
-    EXPECT_NE(app.mainDialog->animation->ShownFrame(), last);
+    EXPECT_NE(PagePart<KVAnimateCtrl>(app.mainDialog, "animation")->ShownFrame(), last);
     app.HideAll();
     app.PreviousStep();
     EXPECT_EQ(app.currentFrame, 0);
@@ -287,8 +320,8 @@ TEST_F(ShellTest, RefreshAfterDialogsKeepsWhatWasRevealed) {
     home.options->showDetails = false;
     Choose({"ah_ashft"});
     LoadFirst();
-    ASSERT_TRUE(app.mainDialog->nameCover->isEnabled());
-    ASSERT_TRUE(app.mainDialog->rxnCover->isEnabled());
+    ASSERT_TRUE(app.mainDialog->IsNameCovered());
+    ASSERT_TRUE(app.mainDialog->IsReactionCovered());
     app.ViewName();
     app.NextStep();
     app.NextStep();
@@ -298,9 +331,9 @@ TEST_F(ShellTest, RefreshAfterDialogsKeepsWhatWasRevealed) {
     app.modifyRefresh = true;
     app.RefreshCurrentRxn();
     app.modifyRefresh = false;
-    EXPECT_EQ(app.mainDialog->groupNameText, "Alcohols: Renamed");
-    EXPECT_FALSE(app.mainDialog->nameCover->isEnabled());
-    EXPECT_TRUE(app.mainDialog->rxnCover->isEnabled());
+    EXPECT_EQ(app.mainDialog->GroupNameText(), "Alcohols: Renamed");
+    EXPECT_FALSE(app.mainDialog->IsNameCovered());
+    EXPECT_TRUE(app.mainDialog->IsReactionCovered());
     EXPECT_EQ(app.currentFrame, 2);
 
     // Back from the options dialog with the mechanism not shown by itself: it stays on
@@ -310,8 +343,8 @@ TEST_F(ShellTest, RefreshAfterDialogsKeepsWhatWasRevealed) {
     app.RefreshCurrentRxn();
     app.optionsRefresh = false;
     EXPECT_EQ(app.currentFrame, 2);
-    EXPECT_FALSE(app.mainDialog->rxnCover->isEnabled());
-    EXPECT_EQ(app.mainDialog->paintMode, home.options->showRxnInColor);
+    EXPECT_FALSE(app.mainDialog->IsReactionCovered());
+    EXPECT_EQ(app.mainDialog->PaintMode(), home.options->showRxnInColor);
 
     // With the mechanism shown by itself it is reopened at its last frame.
     home.options->showMechanism = true;
@@ -332,16 +365,16 @@ TEST_F(ShellTest, MechanismAreaFollowsTheWindowHeight) {
                           c.height - (app.frame->frameGeometry().height() - app.frame->height()));
         QApplication::processEvents();
         EXPECT_EQ(app.frame->frameGeometry().height(), c.height);
-        EXPECT_EQ(app.mainDialog->mechanismFrame->height(), c.frameHeight);
-        EXPECT_EQ(app.mainDialog->scrollBar->height(), c.barHeight);
-        EXPECT_EQ(app.mainDialog->scrollBar->maximum(), c.range);
-        EXPECT_EQ(app.mainDialog->scrollBar->isEnabled(), c.barEnabled);
+        EXPECT_EQ(PagePart<QFrame>(app.mainDialog, "mechanismFrame")->height(), c.frameHeight);
+        EXPECT_EQ(PagePart<QScrollBar>(app.mainDialog, "scrollBar")->height(), c.barHeight);
+        EXPECT_EQ(PagePart<QScrollBar>(app.mainDialog, "scrollBar")->maximum(), c.range);
+        EXPECT_EQ(PagePart<QScrollBar>(app.mainDialog, "scrollBar")->isEnabled(), c.barEnabled);
     }
-    app.mainDialog->scrollBar->setValue(50);
-    EXPECT_EQ(app.mainDialog->animation->y(), -50);
+    PagePart<QScrollBar>(app.mainDialog, "scrollBar")->setValue(50);
+    EXPECT_EQ(PagePart<KVAnimateCtrl>(app.mainDialog, "animation")->y(), -50);
     app.AviResize();
-    EXPECT_EQ(app.mainDialog->animation->y(), 0);
-    EXPECT_EQ(app.mainDialog->scrollBar->value(), 0);
+    EXPECT_EQ(PagePart<KVAnimateCtrl>(app.mainDialog, "animation")->y(), 0);
+    EXPECT_EQ(PagePart<QScrollBar>(app.mainDialog, "scrollBar")->value(), 0);
 }
 
 TEST_F(ShellTest, DrawingInColourAndInBlackAndWhite) {
@@ -361,10 +394,10 @@ TEST_F(ShellTest, DrawingInColourAndInBlackAndWhite) {
     EXPECT_EQ(app.mainDialog->MonoImage().pixel(300, 100), qRgb(255, 255, 255));
 
     // On the page: the drawing area at 123, 30 shows the chosen image.
-    app.mainDialog->paintMode = MainDialog::kBlackAndWhite;
+    app.mainDialog->SetPaintMode(MainDialog::kBlackAndWhite);
     QImage page = app.mainDialog->grab().toImage();
     EXPECT_EQ(page.pixel(123 + 20, 30 + 12), qRgb(0, 0, 0));
-    app.mainDialog->paintMode = MainDialog::kColour;
+    app.mainDialog->SetPaintMode(MainDialog::kColour);
     page = app.mainDialog->grab().toImage();
     EXPECT_EQ(page.pixel(123 + 20, 30 + 12), qRgb(255, 0, 0));
 
@@ -386,11 +419,11 @@ TEST_F(ShellTest, NameLineTakesTheLargestFontThatFits) {
     };
     for (const Case& c : cases) {
         boxes.shown.clear();
-        app.mainDialog->groupNameText = c.text;
+        app.mainDialog->SetGroupNameText(c.text);
         app.mainDialog->ShowName(true);
         app.mainDialog->grab();
         QApplication::processEvents();
-        EXPECT_EQ(app.mainDialog->fontLevel, c.overflow ? 0 : c.level) << c.text;
+        EXPECT_EQ(app.mainDialog->FontLevel(), c.overflow ? 0 : c.level) << c.text;
         EXPECT_EQ(boxes.shown.size(), c.overflow ? 1u : 0u) << c.text;
         app.mainDialog->grab();
         QApplication::processEvents();

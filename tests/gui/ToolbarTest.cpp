@@ -208,8 +208,8 @@ protected:
         QPalette palette = page.palette();
         palette.setColor(QPalette::Window, kPageColour);
         page.setPalette(palette);
-        cover = new KVRButton(&page, 1787, QStringLiteral("<<Click To See Reaction>>"), 20, 20, 160,
-                              60);
+        cover = new KVRButton(&page, 1787, QStringLiteral("<<Click To See Reaction>>"));
+        cover->setGeometry(20, 20, 160, 60);
         page.show();
         QApplication::processEvents();
     }

@@ -165,7 +165,7 @@ class GeneratedFilesTest(unittest.TestCase):
                     drawing = f.read()
                 with open(os.path.join(self.out, "avi", f"{stem}.txt"), encoding="utf-8") as f:
                     frames = f.read().splitlines()
-                self.assertRegex(drawing, r"^Reactants: .+\. Gives, with .+: .*Products: ")
+                self.assertRegex(drawing, r"^Reactants: .+\. Reagents: .+\. Products: .+\.$")
                 self.assertEqual(len(frames), self.table[stem])
                 self.assertTrue(frames[0].startswith("Starting materials: "), frames[0])
                 self.assertTrue(all(frames), "every frame has a caption")
@@ -271,10 +271,7 @@ class AtomMapTest(unittest.TestCase):
 
 # Reactions whose pictures do not yet clear every bar (listed by the build's layout.json);
 # each is for the reaction data to mend, and this set only ever shrinks.
-NOT_YET_READABLE = {
-    "ah_2ndox", "ah_halid", "ah_lialh", "ah_nucds", "ah_pbr3", "ah_pccox", "ah_pi2", "ah_priah",
-    "ah_socl2", "an_frhal", "et_orgox", "et_willm", "ha_alkgr", "ha_e1", "ha_e2", "ha_halah",
-    "ha_sn1", "ha_sn2"}
+NOT_YET_READABLE = {"ah_halid", "ah_pccox", "et_orgox", "ha_e2"}
 
 
 class ReadabilityTest(unittest.TestCase):
@@ -344,6 +341,27 @@ class DrawingTest(unittest.TestCase):
                 for dot in e.dots:
                     self.assertGreaterEqual(layout.box_distance(charge, dot),
                                             scene.CLIP_STYLE.dot + 1, dot)
+                self.assertEqual(problems, [])
+
+    def test_a_back_side_attack_lines_up_across_the_row(self):
+        # The nucleophile's atom, the carbon and the leaving group on one line, at 180 degrees,
+        # whatever the heights of the two pictures.
+        for nucleophile in ("N#[C-:1]", "[OH-:1]", "C[CH2:9][O-:1]"):
+            with self.subTest(nucleophile=nucleophile):
+                elements, _, problems = frame_of([{"frame": 1, "items": [
+                    {"smiles": nucleophile, "frame": 0, "align": 1}, {"plus": True, "frame": 0},
+                    {"smiles": "[H:5][C@@:2]([CH3:6])([CH2:7][CH3:8])[Br:3]", "frame": 0,
+                     "align": 2, "coords": {"2": [0, 0], "3": [1.5, 0], "5": [-0.5, 1.41],
+                                            "6": [-0.5, -1.41], "7": [-1.3, 0.75]}}],
+                    "arrows": [{"from": {"pair": 1}, "to": {"atom": 2}},
+                               {"from": {"bond": [2, 3]}, "to": {"atom": 3}}]}])
+                spots = {n: e.spot_at(i) for e in elements if isinstance(e, scene.SpeciesElement)
+                         for n, i in e.drawing.maps.items()}
+                (nx, ny), (cx, cy), (lx, ly) = spots[1], spots[2], spots[3]
+                self.assertLess(nx, cx)
+                self.assertLess(cx, lx)
+                self.assertAlmostEqual(ny, cy, delta=1)  # whole-pixel placement
+                self.assertAlmostEqual(ly, cy, delta=1)
                 self.assertEqual(problems, [])
 
     def test_rows_that_would_read_as_one_molecule_are_refused(self):

@@ -2,6 +2,7 @@
 // file it keeps holds one whole content it may hold, never a torn or emptied one.
 
 #include "SaveLoop.h"
+#include "review/ReviewLog.h"
 #include "support/TempFolder.h"
 
 #include <fcntl.h>
@@ -140,16 +141,20 @@ protected:
                "\r\nshowRxnInColor = 1\r\ninterleave = 0\r\ndScroll = H\r\n";
     }
 
-    // Every entry of the home folder that is neither a watched file nor a temporary file
-    // the atomic writer left behind when it was killed; counts the latter.
+    // Every entry of the home folder that is neither a watched file, the review log, nor
+    // a temporary file the atomic writer (or a lock the log's writer, or the lock that
+    // guards taking over a stale one) left behind when it was killed; counts the temporary
+    // files.
     std::vector<std::string> StrayEntries(int& leftTemporaries) const {
         static const std::regex temporary(R"((kalvenor\.ini|USER\.CFG|kalv_ext\.tpl)\.\w{6})");
         std::vector<std::string> stray;
         leftTemporaries = 0;
         for (const auto& entry : std::filesystem::directory_iterator(home.path())) {
             const std::string name = entry.path().filename().string();
-            const bool watched =
-                name == "USER.CFG" || name == "kalv_ext.tpl" || name == "kalvenor.ini";
+            const bool watched = name == "USER.CFG" || name == "kalv_ext.tpl" ||
+                                 name == "kalvenor.ini" || name == kReviewLogName ||
+                                 name == std::string(kReviewLogName) + ".lock" ||
+                                 name == std::string(kReviewLogName) + ".lock.rmlock";
             if (std::regex_match(name, temporary))
                 ++leftTemporaries;
             else if (!watched)
@@ -171,6 +176,10 @@ TEST_F(KillTest, RoundsRunToTheirEndWriteTheContentsExpected) {
     // Rounds 0 and 2 save the first of each pair, the edit alternating from the start.
     for (const WatchedFile& file : files)
         EXPECT_EQ(home.read(file.name), file.saved[0]) << file.name;
+    const ReviewLogReading log = ReadReviewLog(home.file(kReviewLogName));
+    ASSERT_EQ(log.records.size(), 3u);
+    EXPECT_EQ(log.skippedLines, 0);
+    EXPECT_EQ(log.records[1].grade, save_loop::kGrades[1]);
 }
 
 TEST_F(KillTest, EveryFileIsWholeAfterAKillAtAnyMoment) {
@@ -205,6 +214,15 @@ TEST_F(KillTest, EveryFileIsWholeAfterAKillAtAnyMoment) {
                     << content;
             }
         }
+        // Every finished round's review is in the log, and at most the one being written
+        // when the kill came besides; never a line the reader cannot read.
+        const ReviewLogReading log = ReadReviewLog(home.file(kReviewLogName));
+        ASSERT_EQ(log.skippedLines, 0) << home.read(kReviewLogName);
+        ASSERT_GE(static_cast<int>(log.records.size()), rounds);
+        ASSERT_LE(static_cast<int>(log.records.size()), rounds + kill + 1);
+        for (const ReviewRecord& record : log.records)
+            ASSERT_EQ(record.stem, save_loop::kGradedStem);
+
         const std::vector<std::string> stray = StrayEntries(leftTemporaries);
         ASSERT_TRUE(stray.empty()) << "left behind: " << stray.front();
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "review/Fsrs.h"
+
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,10 @@ inline constexpr std::string_view kEditedGroup = "Alcohols";
 inline constexpr std::string_view kNames[2] = {"Renamed A", "Renamed B"};
 
 inline constexpr int kSpeeds[2] = {2, 3};
+
+// Every round grades this reaction, appending one line to the review log.
+inline constexpr std::string_view kGradedStem = "ah_pccox";
+inline constexpr Grade kGrades[2] = {Grade::Good, Grade::Hard};
 
 // Another configuration and another reaction's edit, which every rewrite must keep.
 inline constexpr std::string_view kFirstConfig = ":Other\r\nah_pccox;\r\n";

@@ -1,6 +1,7 @@
-// Saves a configuration, an edit and the settings over and over in the home folder given
-// as its argument, until it is killed (or for the number of rounds given second). The kill
-// test ends it at random moments and checks that every file is still whole.
+// Saves a configuration, an edit and the settings and grades a reaction over and over in
+// the home folder given as its argument, until it is killed (or for the number of rounds
+// given second). The kill test ends it at random moments and checks that every file is
+// still whole.
 
 #include "SaveLoop.h"
 
@@ -8,6 +9,7 @@
 #include "configs/ConfigFile.h"
 #include "platform/MessageBox.h"
 #include "platform/TextCompare.h"
+#include "review/Study.h"
 #include "settings/Options.h"
 
 #include <unistd.h>
@@ -44,6 +46,7 @@ int main(int argc, char** argv) {
 
     Options options(argv[1]);
     LList ls(options);
+    Study study(options.kvr_path.str(), ls);
     Report(save_loop::kReady);
 
     for (long round = 0; rounds < 0 || round < rounds; ++round) {
@@ -68,6 +71,9 @@ int main(int argc, char** argv) {
 
         options.detspeed = save_loop::kSpeeds[half];
         options.Save();
+
+        if (!study.Record(save_loop::kGradedStem, save_loop::kGrades[half]))
+            Fail("Record");
 
         Report(save_loop::kRoundDone);
     }

@@ -136,6 +136,8 @@ TEST_F(OptionsTest, EachKeyIsTakenByItsRule) {
         {"interleave = -1", Get<&Options::interleave>, 0},
         {"rxngrpR = 255\nrxngrpG = 0\nrxngrpB = 128", Get<&Options::rxngrpR>, 255},
         {"rxngrpR = 255\nrxngrpG = 0\nrxngrpB = 128", Get<&Options::rxngrpB>, 128},
+        // Only folders keep the spaces inside a value.
+        {"rxngrpR = 2 5 5", Get<&Options::rxngrpR>, 255},
         {"rxngrpR = 255\nrxngrpG = 300\nrxngrpB = 7\ndetR = 10", Get<&Options::rxngrpR>, 0},
         {"rxngrpR = 255\nrxngrpG = 300\nrxngrpB = 7\ndetR = 10", Get<&Options::rxngrpB>, 0},
         {"rxngrpR = 255\nrxngrpG = 300\nrxngrpB = 7\ndetR = 10", Get<&Options::detR>, 10},
@@ -166,14 +168,17 @@ TEST_F(OptionsTest, EachKeyIsTakenByItsRule) {
     }
 }
 
-TEST_F(OptionsTest, FoldersAreTakenAsWrittenWithoutSpaces) {
+TEST_F(OptionsTest, FoldersAreTakenAsWrittenWithTheSpacesInside) {
     const struct {
         std::string_view ini;
         std::string_view avi, dib, kvr;
     } cases[] = {
         // CR LF, LF, and a last line without a line end.
         {"avi_path=/a\r\ndib_path=/d\nkvr_path=/k", "/a", "/d", "/k"},
-        {"avi_path = /My Files/avi\ndib_path = /x=y\nkvr_path =", "/MyFiles/avi", "/x=y", ""},
+        {"avi_path = /My Files/avi\ndib_path = /x=y\nkvr_path =", "/My Files/avi", "/x=y", ""},
+        // Spaces go from the key, around the "=" and at the ends of the value.
+        {" avi _path  =  /My  Course/ avi  \ndib_path=/d \nkvr_path= /k", "/My  Course/ avi", "/d",
+         "/k"},
         {"avi_path=/1\navi_path=/2\ndib_path=\t/d\t\nkvr_path=/k\n", "/2", "\t/d\t", "/k"},
     };
     for (const auto& c : cases) {
@@ -448,6 +453,88 @@ TEST_F(OptionsTest, SaveWritesNothingOutsideAWritableHomeFolder) {
         EXPECT_EQ(home.read("kalvenor.ini"), kFolders);
         EXPECT_FALSE(home.exists("gone"));
         EXPECT_EQ(options.detspeed, 5);
+    }
+}
+
+// The name inside `parent` of a folder whose path is `length` bytes long, in two names
+// short enough for the file system.
+std::string NameOfLength(const TempFolder& parent, std::size_t length) {
+    const std::size_t rest = length - parent.path().size() - 1;
+    const std::size_t first = rest / 2;
+    return std::string(first, 'f') + "/" + std::string(rest - first - 1, 's');
+}
+
+TEST_F(OptionsTest, FoldersWithSpacesReadBackAsWritten) {
+    TempFolder start;
+    const std::string home = start.makeFolder("My  Course");
+    start.makeFolder("My  Course/dib");
+    start.makeFolder("My  Course/avi");
+    start.write("My  Course/kalvenor.ini", "");
+
+    const Options found(home);
+    const Options again(home);
+    EXPECT_EQ(again.kvr_path.view(), home);
+    EXPECT_EQ(again.avi_path.view(), home + "/avi");
+    EXPECT_EQ(again.dib_path.view(), home + "/dib");
+
+    Options saved(home);
+    saved.avi_path = "/media/My Clips/avi";
+    saved.dib_path = "/media/My  Drawings";
+    saved.Save();
+    const Options read(home);
+    EXPECT_EQ(read.avi_path.view(), saved.avi_path.view());
+    EXPECT_EQ(read.dib_path.view(), saved.dib_path.view());
+    EXPECT_EQ(read.kvr_path.view(), home);
+    EXPECT_EQ(Boxes(recorder), std::vector<Box>{});
+}
+
+TEST_F(OptionsTest, SaveWritesNoLineTheReaderWouldTakeInPieces) {
+    const Box couldNotWrite{"Could not write to kalvenor.ini!", "Error", MsgIcon::None};
+    const struct {
+        std::size_t length;
+        std::vector<Box> boxes;
+    } cases[] = {
+        {Options::kMostFolderBytes, {}},
+        {Options::kMostFolderBytes + 1, {couldNotWrite}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        Options options = Read(kFolders);
+        TempFolder target;
+        SetEveryKey(options, target.path());
+        options.dib_path = "/" + std::string(c.length - 1, 'd');
+
+        options.Save();
+
+        EXPECT_EQ(Boxes(recorder), c.boxes);
+        if (!c.boxes.empty()) {
+            EXPECT_EQ(target.read("kalvenor.ini"), "<missing>");
+            continue;
+        }
+        const Options read(target.path());
+        EXPECT_EQ(read.dib_path.view(), options.dib_path.view());
+        EXPECT_EQ(Boxes(recorder), std::vector<Box>{});
+    }
+}
+
+TEST_F(OptionsTest, FirstRunWritesNoFolderLineTheReaderWouldTakeInPieces) {
+    TempFolder start;
+    // "avi_path=" and the home's avi folder come to more than 499 bytes.
+    const std::string name = NameOfLength(start, 490);
+    const std::string home = start.makeFolder(name);
+    start.makeFolder(name + "/dib");
+    start.makeFolder(name + "/avi");
+    start.write(name + "/kalvenor.ini", "detspeed=3\n");
+
+    for (const char* run : {"first run", "next run"}) {
+        SCOPED_TRACE(run);
+        recorder.shown.clear();
+        const Options options(home);
+        EXPECT_EQ(options.kvr_path.view(), home);
+        EXPECT_EQ(options.avi_path.view(), home + "/avi");
+        EXPECT_EQ(options.detspeed, 3);
+        EXPECT_EQ(Boxes(recorder), std::vector<Box>{});
+        EXPECT_EQ(start.read(name + "/kalvenor.ini"), "detspeed=3\n");
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <fstream>
 
 namespace {
@@ -46,6 +47,12 @@ public:
             bytes.push_back(0); // chunks start on even offsets; the pad is not counted
     }
 
+    void Chunk(const char* id, const std::vector<uint8_t>& data) {
+        const std::size_t at = BeginChunk(id);
+        Append(data);
+        EndChunk(at);
+    }
+
     std::size_t Size() const { return bytes.size(); }
     std::string bytes;
 };
@@ -88,37 +95,49 @@ std::vector<uint8_t> RunLengthEncoded(const std::vector<uint8_t>& frame, int wid
 
 } // namespace
 
-std::string WriteAvi(const std::vector<std::vector<uint8_t>>& frames, int width, int height,
-                     const AviPalette& palette, AviCompression compression) {
-    const bool rle = compression == AviCompression::Rle8;
-    std::vector<std::vector<uint8_t>> data;
+std::vector<uint8_t> StoredFrame(const std::vector<uint8_t>& frame, int width, int height,
+                                 AviCompression compression, bool topDown) {
+    if (compression == AviCompression::Rle8)
+        return RunLengthEncoded(frame, width, height);
+    std::vector<uint8_t> out = Uncompressed(frame, width, height);
+    if (topDown)
+        for (int r = 0; r < height / 2; ++r)
+            std::swap_ranges(out.begin() + Stride(width) * r, out.begin() + Stride(width) * (r + 1),
+                             out.begin() + Stride(width) * (height - 1 - r));
+    return out;
+}
+
+std::string WriteAvi(const AviLayout& layout, const std::vector<std::vector<uint8_t>>& stored) {
+    const bool rle = layout.compression == AviCompression::Rle8;
     std::size_t largest = 0;
-    for (const auto& frame : frames) {
-        data.push_back(rle ? RunLengthEncoded(frame, width, height)
-                           : Uncompressed(frame, width, height));
-        largest = std::max(largest, data.back().size());
-    }
-    const auto count = static_cast<uint32_t>(frames.size());
-    const auto w = static_cast<uint32_t>(width);
-    const auto h = static_cast<uint32_t>(height);
+    for (const auto& chunk : stored)
+        largest = std::max(largest, chunk.size());
+    const auto count =
+        static_cast<uint32_t>(layout.claimedFrames < 0 ? stored.size() : layout.claimedFrames);
+    const auto w = static_cast<uint32_t>(layout.width);
+    const auto h = static_cast<uint32_t>(layout.height);
+    const auto rows = static_cast<uint32_t>(std::abs(layout.height));
+    const std::vector<uint8_t> junk(10, 0);
 
     Riff out;
     const std::size_t riff = out.BeginList("RIFF", "AVI ");
     const std::size_t hdrl = out.BeginList("LIST", "hdrl");
     const std::size_t avih = out.BeginChunk("avih");
-    out.U32(1000000 / kFramesPerSecond); // dwMicroSecPerFrame
-    out.U32(0);                          // dwMaxBytesPerSec
-    out.U32(0);                          // dwPaddingGranularity
-    out.U32(kHasIndex);                  // dwFlags
-    out.U32(count);                      // dwTotalFrames
-    out.U32(0);                          // dwInitialFrames
-    out.U32(1);                          // dwStreams
+    out.U32(1000000 / kFramesPerSecond);                             // dwMicroSecPerFrame
+    out.U32(0);                                                      // dwMaxBytesPerSec
+    out.U32(0);                                                      // dwPaddingGranularity
+    out.U32(layout.index == AviLayout::Index::None ? 0 : kHasIndex); // dwFlags
+    out.U32(count);                                                  // dwTotalFrames
+    out.U32(0);                                                      // dwInitialFrames
+    out.U32(1);                                                      // dwStreams
     out.U32(static_cast<uint32_t>(largest));
     out.U32(w);
-    out.U32(h);
+    out.U32(rows);
     for (int i = 0; i < 4; ++i)
         out.U32(0);
     out.EndChunk(avih);
+    if (layout.junk)
+        out.Chunk("JUNK", junk);
 
     const std::size_t strl = out.BeginList("LIST", "strl");
     const std::size_t strh = out.BeginChunk("strh");
@@ -138,7 +157,7 @@ std::string WriteAvi(const std::vector<std::vector<uint8_t>>& frames, int width,
     out.U16(0);
     out.U16(0);
     out.U16(w);
-    out.U16(h);
+    out.U16(rows);
     out.EndChunk(strh);
 
     const std::size_t strf = out.BeginChunk("strf");
@@ -148,12 +167,13 @@ std::string WriteAvi(const std::vector<std::vector<uint8_t>>& frames, int width,
     out.U16(1); // biPlanes
     out.U16(8); // biBitCount
     out.U32(rle ? kRle8 : kRgb);
-    out.U32(static_cast<uint32_t>(rle ? largest : Stride(width) * height));
-    out.U32(0);   // biXPelsPerMeter
-    out.U32(0);   // biYPelsPerMeter
-    out.U32(256); // biClrUsed
-    out.U32(0);   // biClrImportant
-    for (uint32_t colour : palette)
+    out.U32(static_cast<uint32_t>(rle ? largest : Stride(layout.width) * rows));
+    out.U32(0); // biXPelsPerMeter
+    out.U32(0); // biYPelsPerMeter
+    out.U32(static_cast<uint32_t>(layout.claimedColours < 0 ? layout.colours.size()
+                                                            : layout.claimedColours));
+    out.U32(0); // biClrImportant
+    for (uint32_t colour : layout.colours)
         out.U32(colour & 0xFFFFFF); // RGBQUAD: blue, green, red, 0
     out.EndChunk(strf);
     out.EndChunk(strl);
@@ -162,25 +182,48 @@ std::string WriteAvi(const std::vector<std::vector<uint8_t>>& frames, int width,
     const char* id = rle ? "00dc" : "00db";
     std::vector<std::pair<uint32_t, uint32_t>> index; // offset from 'movi', size
     const std::size_t movi = out.BeginList("LIST", "movi");
-    for (const auto& chunk : data) {
+    for (const auto& chunk : stored) {
+        if (layout.junk)
+            out.Chunk("JUNK", junk);
+        const std::size_t rec = layout.recLists ? out.BeginList("LIST", "rec ") : 0;
         index.emplace_back(static_cast<uint32_t>(out.Size() - (movi + 4)),
                            static_cast<uint32_t>(chunk.size()));
-        const std::size_t at = out.BeginChunk(id);
-        out.Append(chunk);
-        out.EndChunk(at);
+        out.Chunk(id, chunk);
+        if (layout.recLists)
+            out.EndChunk(rec);
     }
     out.EndChunk(movi);
+    if (layout.junk)
+        out.Chunk("JUNK", junk);
 
-    const std::size_t idx1 = out.BeginChunk("idx1");
-    for (const auto& [offset, size] : index) {
-        out.FourCC(id);
-        out.U32(kKeyFrame);
-        out.U32(offset);
-        out.U32(size);
+    if (layout.index != AviLayout::Index::None) {
+        const uint32_t base = layout.index == AviLayout::Index::Absolute ? movi + 4
+                              : layout.index == AviLayout::Index::Wrong  ? 2
+                                                                         : 0;
+        const std::size_t idx1 = out.BeginChunk("idx1");
+        for (const auto& [offset, size] : index) {
+            out.FourCC(id);
+            out.U32(kKeyFrame);
+            out.U32(base + offset);
+            out.U32(size);
+        }
+        out.EndChunk(idx1);
     }
-    out.EndChunk(idx1);
     out.EndChunk(riff);
     return out.bytes;
+}
+
+std::string WriteAvi(const std::vector<std::vector<uint8_t>>& frames, int width, int height,
+                     const AviPalette& palette, AviCompression compression) {
+    AviLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.compression = compression;
+    layout.colours.assign(palette.begin(), palette.end());
+    std::vector<std::vector<uint8_t>> stored;
+    for (const auto& frame : frames)
+        stored.push_back(StoredFrame(frame, width, height, compression));
+    return WriteAvi(layout, stored);
 }
 
 AviPalette TestClipPalette() {

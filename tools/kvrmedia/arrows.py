@@ -23,7 +23,7 @@ def target_point(ref, atoms, where):
     return (sum(p[0] for p in points) / len(points), sum(p[1] for p in points) / len(points))
 
 
-def curved_arrow(arrow, atoms, starts, obstacles, dots, band, layout, where, frame):
+def curved_arrow(arrow, atoms, starts, obstacles, dots, labels, band, layout, where, frame):
     """A curved arrow from electrons (a lone pair, a single electron or a bond) to an atom,
     a bond or the place between two atoms where a bond forms."""
     font_px = layout.font_px
@@ -34,10 +34,10 @@ def curved_arrow(arrow, atoms, starts, obstacles, dots, band, layout, where, fra
     if "pair" in source or "electron" in source:
         key = "pair" if "pair" in source else "electron"
         _, element, index = atoms.get(source[key], where)
-        start = starts[(key, index, id(element))]
+        start, outward = starts[(key, index, id(element))]
         start_is_bond = False
     elif "bond" in source:
-        start = bond_point(source["bond"], atoms, where)
+        start, outward = bond_point(source["bond"], atoms, where), None
         start_is_bond = True
     else:
         raise MediaError(f"{where}: an arrow starts at a pair, an electron or a bond")
@@ -59,24 +59,32 @@ def curved_arrow(arrow, atoms, starts, obstacles, dots, band, layout, where, fra
     ux, uy = dx / length, dy / length
     style = layout.style
     candidates = []
-    for sign in (1, -1):
+    # Either side, leaving the electrons straight for the target or first away from the atom.
+    for sign, leave, wide in [(sign, leave, wide) for wide in (1.0, 1.6) for sign in (1, -1)
+                              for leave in ([None, outward] if outward else [None])]:
         nx, ny = -uy * sign, ux * sign
-        # Land where the head keeps off the electrons drawn around the target.
+        # Land where the head keeps off the electrons and labels around the target.
+        best, fewest = None, None
         for turn in LANDING_TURNS:
             path = arrow_path(start, end_centre, (ux, uy), (nx, ny), length, end_radius,
-                              font_px, start_is_bond, turn)
-            head = head_polygon_of(path[0], kind == "single", style)
-            if all(math.hypot(px - x, py - y) >= style.dot + 1.5
-                   for px, py in spread(head) for x, y in dots):
+                              font_px, start_is_bond, turn, leave, wide)
+            head = filled(head_polygon_of(path[0], kind == "single", style))
+            touching = (sum(1 for px, py in head for x, y in dots
+                            if math.hypot(px - x, py - y) < style.dot + 1.5) +
+                        sum(1 for p in head for box in labels if within(p, box)))
+            if fewest is None or touching < fewest:
+                best, fewest = path, touching
+            if touching == 0:
                 break
-        candidates.append(path)
+        candidates.append((best[0], best[1], fewest))
     bend = arrow.get("bend")
     if bend:
         want = {"up": (0, -1), "down": (0, 1), "left": (-1, 0), "right": (1, 0)}[bend]
-        choice = max(candidates, key=lambda c: c[1][0] * want[0] + c[1][1] * want[1])
-    else:
-        choice = max(candidates, key=lambda c: arrow_clearance(c[0], obstacles + dots, band,
-                                                               style))
+        candidates = [c for c in candidates
+                      if c[1][0] * want[0] + c[1][1] * want[1] ==
+                      max(d[1][0] * want[0] + d[1][1] * want[1] for d in candidates)]
+    choice = max(candidates, key=lambda c: arrow_clearance(c[0], obstacles, dots, labels, band,
+                                                           style) - 100 * c[2])
     return CurvedArrowElement(frame, choice[0], kind == "single")
 
 
@@ -87,12 +95,17 @@ def head_polygon_of(points, single, style):
     return head_points(CurvedArrowElement(0, points, single), style)
 
 
-def spread(polygon):
-    """A polygon's corners, edge midpoints and centre: enough to test it against dots."""
-    centre = (sum(p[0] for p in polygon) / len(polygon), sum(p[1] for p in polygon) / len(polygon))
-    middles = [((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)
-               for a, b in zip(polygon, polygon[1:] + polygon[:1])]
-    return polygon + middles + [centre]
+def filled(polygon, steps=6):
+    """Points filling a convex polygon (a fan from its first corner)."""
+    points = []
+    first = polygon[0]
+    for b, c in zip(polygon[1:], polygon[2:]):
+        for i in range(steps + 1):
+            for j in range(steps + 1 - i):
+                u, v = i / steps, j / steps
+                points.append((first[0] + u * (b[0] - first[0]) + v * (c[0] - first[0]),
+                               first[1] + u * (b[1] - first[1]) + v * (c[1] - first[1])))
+    return points
 
 
 def constant_reach(radius):
@@ -108,9 +121,11 @@ def bond_point(pair, atoms, where):
     return ((ax + bx) / 2, (ay + by) / 2)
 
 
-def arrow_path(start, centre, u, n, length, end_radius, font_px, start_is_bond, turn=0.0):
+def arrow_path(start, centre, u, n, length, end_radius, font_px, start_is_bond, turn=0.0,
+               outward=None, wide=1.0):
     """Points of a cubic curve bulging to side n, ending just outside the target, its landing
-    place turned by `turn` around it."""
+    place turned by `turn` around it; from electrons it first leaves `outward`, away from
+    their atom; `wide` scales how far it bulges."""
     # Land beside the target on the bulging side, so that the head points into it; a target
     # close to the start (a bond's electrons going to one of its atoms) is reached from above.
     r0 = end_radius(math.atan2(n[1], n[0]), font_px) + 2
@@ -122,8 +137,14 @@ def arrow_path(start, centre, u, n, length, end_radius, font_px, start_is_bond, 
         start = (start[0] + 2.5 * n[0], start[1] + 2.5 * n[1])
     ex, ey = end[0] - start[0], end[1] - start[1]
     span = math.hypot(ex, ey)
-    bulge = min(max(0.32 * span, 13.0), 34.0) / 0.75
-    c1 = (start[0] + 0.2 * ex + bulge * n[0], start[1] + 0.2 * ey + bulge * n[1])
+    bulge = wide * min(max(0.32 * span, 13.0), 34.0) / 0.75
+    if outward is None:
+        c1 = (start[0] + 0.2 * ex + bulge * n[0], start[1] + 0.2 * ey + bulge * n[1])
+    else:
+        # Between away from the atom and the bulging side, so the curve leaves cleanly.
+        dx, dy = outward[0] + n[0], outward[1] + n[1]
+        norm = math.hypot(dx, dy) or 1.0
+        c1 = (start[0] + 0.15 * ex + bulge * dx / norm, start[1] + 0.15 * ey + bulge * dy / norm)
     c2 = (start[0] + 0.8 * ex + bulge * n[0], start[1] + 0.8 * ey + bulge * n[1])
     points = []
     for k in range(41):
@@ -134,15 +155,25 @@ def arrow_path(start, centre, u, n, length, end_radius, font_px, start_is_bond, 
     return points, n
 
 
-def arrow_clearance(points, obstacles, band, style):
-    """How well a curve keeps off the atoms, inside its row and inside the picture."""
+def within(point, box):
+    return box[0] <= point[0] <= box[2] and box[1] <= point[1] <= box[3]
+
+
+def arrow_clearance(points, obstacles, dots, labels, band, style):
+    """How well a curve keeps off the atoms, electrons and labels, inside its row and inside
+    the picture. The electrons it leaves from (at its start) do not count."""
     inner = points[6:-6]
-    nearest = min(math.hypot(px - x, py - y) for px, py in inner for x, y in obstacles)
+    nearest = min(math.hypot(px - x, py - y) for px, py in inner for x, y in obstacles + dots)
+    start = points[0]
+    others = [d for d in dots if math.hypot(d[0] - start[0], d[1] - start[1]) >= 8]
+    crossing_dots = sum(1 for px, py in points for x, y in others
+                        if math.hypot(px - x, py - y) < style.dot + 1.5)
+    crossing = sum(1 for p in points[2:] for box in labels if within(p, box))
     top, bottom = band
     outside = sum(1 for x, y in points
                   if not (2 <= x < style.width - 2 and max(2, top) <= y < min(style.height - 2,
                                                                                 bottom)))
-    return nearest - 100 * outside
+    return nearest - 100 * outside - 100 * (crossing + crossing_dots)
 
 
 def draw_reaction_arrow(context, e, style):
@@ -214,10 +245,6 @@ def curve_parts(points, head):
     base, k = arc_point(points, head)
     line = list(points[:k]) + [base]
     return line, base
-
-
-def polyline_length(points):
-    return sum(math.hypot(b[0] - a[0], b[1] - a[1]) for a, b in zip(points, points[1:]))
 
 
 def head_points(e, style):

@@ -26,7 +26,8 @@ def species_words(item):
     if item.get("ts"):
         words = f"transition state {words}"
     if "note" in item:
-        words += f" ({plain(item['note'])})"
+        note = plain(item["note"])
+        words += f" {note}" if note.startswith("(") else f" ({note})"
     return words
 
 
@@ -39,8 +40,8 @@ def item_words(item):
 
 
 def row_words(items):
-    """One row: "Reactants: A, B. Reagents: R. Products: C." with "Then" for each further
-    arrow."""
+    """One row: "Reactants: A, B. Reagents: R. Products: C.", the products of one arrow
+    the reactants of the next."""
     parts, group = [], []
     arrows = 0
     for item in items:
@@ -51,9 +52,11 @@ def row_words(items):
             reagents = [plain(t) for key in ("above", "below")
                         for t in ([item[key]] if isinstance(item.get(key), str)
                                   else item.get(key, []))]
-            arrow = {"\u21cc": "In equilibrium with", "\u2194": "In resonance with"}.get(
-                item["arrow"], "Gives")
-            parts.append(f"{arrow}, with {', '.join(reagents)}:" if reagents else f"{arrow}:")
+            kind = {"\u21cc": "An equilibrium.", "\u2194": "Resonance forms."}.get(item["arrow"])
+            if kind:
+                parts.append(kind)
+            if reagents:
+                parts.append(f"Reagents: {', '.join(reagents)}.")
             group, arrows = [], arrows + 1
         else:
             words = item_words(item)

@@ -116,7 +116,7 @@ class Layout:
                 if "coef" in item:
                     cw = self.fonts.width(item["coef"], self.font_px + 1) + 4
                     inner = x + (box.width - w + cw) / 2
-                    elements.append(TextElement(frame, item["coef"], inner - cw,
+                    elements.append(TextElement(frame, item["coef"], x + 1,
                                                 axis + 0.36 * self.font_px, self.font_px + 1,
                                                 "black"))
                 element = SpeciesElement(frame, d, round(inner), round(axis - self.axis_y(item, d)),
@@ -208,10 +208,10 @@ def overall_scene(rows, style, fonts, cache, where):
 
 
 def mechanism_frames(rows, frames, style, fonts, cache, where):
-    """The elements of each clip frame, and the rows as drawn (see continued_rows). Captions go above their rows. When the whole
-    mechanism fits at a readable size it is laid out once and nothing moves; otherwise each
-    frame shows its current row with as many earlier rows above it as fit (earlier rows move
-    up and out), all at one structure size."""
+    """The elements of each clip frame, and the rows as drawn (see continued_rows). Captions
+    go above their rows. When the whole mechanism fits at a readable size it is laid out
+    once and nothing moves; otherwise each frame shows its current row with as many earlier
+    rows above it as fit (earlier rows move up and out), all at one structure size."""
     rows = continued_rows(rows)
     starts = [row_start(row) for row in rows]
     for bond_px in range(style.bond_max, ONE_LAYOUT_MIN - 1, -1):
@@ -262,22 +262,23 @@ def measure_rows(layout, rows):
     wide for its repeated product, or for a sentence in front, loses them (in `rows`)."""
     style = layout.style
     measured = []
+
+    def measure(row):
+        return layout.row(row["items"], row.get("arrows", []), row.get("radical", False))
+
     for k, row in enumerate(rows):
-        boxes, width, above, below = layout.row(row["items"], row.get("arrows", []),
-                                                row.get("radical", False))
+        boxes, width, above, below = measure(row)
         if width > style.width - 2 * style.margin and "bare" in row:
             # Too wide with the product drawn again: the row goes on from the arrow alone.
             rows[k] = row = row["bare"]
-            boxes, width, above, below = layout.row(row["items"], row.get("arrows", []),
-                                                    row.get("radical", False))
+            boxes, width, above, below = measure(row)
         items = row["items"]
         if (width > style.width - 2 * style.margin and "text" in items[0] and
                 " " in items[0]["text"]):
             # Too wide with a sentence in front: the sentence goes up into the caption.
             caption = " ".join(filter(None, (row.get("caption"), items[0]["text"])))
             rows[k] = row = dict(row, caption=caption, items=items[1:])
-            boxes, width, above, below = layout.row(row["items"], row.get("arrows", []),
-                                                    row.get("radical", False))
+            boxes, width, above, below = measure(row)
         if row.get("arrows"):
             above += ARROW_ROOM  # curved arrows bulge above a row's structures
         caption = wrap_caption(layout.fonts, row.get("caption", ""),
@@ -309,7 +310,7 @@ def place_rows(layout, rows, measured, centred):
                                        lambda item, row=row: item.get("frame", row["frame"]))
         elements += placed
         elements += decorate_row(row, species, layout, layout.where,
-                                 (top, top + m.above + m.below))
+                                 (top, top + m.above + m.below), plus_boxes(placed))
         y += m.height + ROW_GAP
     return elements
 
@@ -384,7 +385,13 @@ class RowAtoms:
 ARROW_ROOM = 18
 
 
-def decorate_row(row, species, layout, where, band):
+def plus_boxes(elements):
+    """The "+" signs among placed elements, as boxes that curved arrows keep off."""
+    return [(e.x - e.half - 2, e.y - e.half - 2, e.x + e.half + 2, e.y + e.half + 2)
+            for e in elements if isinstance(e, PlusElement)]
+
+
+def decorate_row(row, species, layout, where, band, keep_off=()):
     """Places lone pairs, radical electrons, notes and partial double bonds, then the curved
     arrows of a row, which start at those electrons."""
     atoms = RowAtoms(row, species, where)
@@ -424,6 +431,11 @@ def decorate_row(row, species, layout, where, band):
             element.dashes.append(partial_line(element, ia, ib))
     obstacles = [element.spot_at(i) for _, element in species for i in element.drawing.spots]
     dots = [dot for _, element in species for dot in element.dots]
+    labels = [shifted(box, element.x, element.y) for _, element in species
+              for spot in element.drawing.spots.values()
+              for box in (spot.box, spot.charge_box) if box is not None] + list(keep_off)
+    labels += [box for _, element in species for note, x, baseline, size in element.notes
+               for box in [layout.fonts.ink_box(note, x, baseline, size)] if box is not None]
     curved = []
     for arrow in arrows:
         frame = arrow.get("frame", row["frame"])
@@ -433,8 +445,8 @@ def decorate_row(row, species, layout, where, band):
                 if element.frame > frame:
                     raise MediaError(f"{where}: an arrow in frame {frame} uses atom {number} "
                                      f"of a species that appears in frame {element.frame}")
-        curved.append(curved_arrow(arrow, atoms, starts, obstacles, dots, band, layout, where,
-                                   frame))
+        curved.append(curved_arrow(arrow, atoms, starts, obstacles, dots, labels, band, layout,
+                                   where, frame))
     return curved
 
 
@@ -446,7 +458,8 @@ def new_want(element, index):
 
 def place_electrons(want, font_px):
     """Draws the wanted electrons of one atom; returns the arrow start of each that an arrow
-    leaves from, keyed by (kind, atom index, element id)."""
+    leaves from, keyed by (kind, atom index, element id): a point and the direction away
+    from the atom."""
     element, index = want["element"], want["index"]
     spot = element.drawing.spots[index]
     cx, cy = element.spot_at(index)
@@ -465,7 +478,11 @@ def place_electrons(want, font_px):
             occupied.append((angle, 0.0))
             groups.append((kind, angle))
     dot_gap = max(2.2, 0.2 * font_px)
-    charge = shifted(spot.charge_box, element.x, element.y)
+    # Dots keep off the charge sign and off the labels of the atoms around.
+    blocked = [shifted(spot.charge_box, element.x, element.y)] + [
+        shifted(box, element.x, element.y) for i, other in element.drawing.spots.items()
+        if i != index for box in (other.box, other.charge_box) if box is not None]
+    blocked = [box for box in blocked if box is not None]
 
     def dots_at(kind, angle):
         r = spot.radius(angle, font_px) + dot_gap + 1
@@ -476,16 +493,17 @@ def place_electrons(want, font_px):
         return [(px + nx, py + ny), (px - nx, py - ny)], (px, py)
 
     for g, (kind, angle) in enumerate(groups):
-        # Turn a group off the charge sign rather than touch it.
+        # Turn a group off what it would touch.
         for turn in CHARGE_TURNS:
             dots, (px, py) = dots_at(kind, angle + turn)
-            if charge is None or all(box_distance(charge, d) >= DOT_CLEARANCE for d in dots):
+            if all(box_distance(box, d) >= DOT_CLEARANCE for box in blocked for d in dots):
                 break
         angle += turn
         element.dots += dots
         if g < len(want["toward"]):
-            starts.setdefault((kind, index, id(element)), (px + 3 * math.cos(angle),
-                                                           py + 3 * math.sin(angle)))
+            starts.setdefault((kind, index, id(element)),
+                              ((px + 3 * math.cos(angle), py + 3 * math.sin(angle)),
+                               (math.cos(angle), math.sin(angle))))
     return starts
 
 

@@ -3,7 +3,7 @@ sizes, how much of each curved arrow's line was drawn, overlaps and text contras
 
 import math
 
-from .arrows import curve_parts, head_points
+from .arrows import curve_parts, filled, head_points
 from .colours import COLOURS, PALETTE, TINT_LEVELS, contrast
 from .scene import (ArrowElement, CurvedArrowElement, PlusElement, SpeciesElement,
                     TextElement)
@@ -20,8 +20,9 @@ MIN_CONTRAST = 4.5
 class Mark:
     """Something that must not overlap others: a named box."""
 
-    def __init__(self, kind, owner, box, name):
+    def __init__(self, kind, owner, box, name, ink=None):
         self.kind, self.owner, self.box, self.name = kind, owner, box, name
+        self.ink = ink  # points inside a shape that its box would overstate (arrow heads)
 
 
 def measure(elements, frame, indices, style, fonts):
@@ -50,19 +51,27 @@ def measure(elements, frame, indices, style, fonts):
         elif isinstance(e, CurvedArrowElement):
             line, _ = curve_parts(e.points, style.head)
             samples = sampled(line)
-            lines.append((id(e), "curved arrow", samples[4:]))  # its tail leaves its electrons
+            lines.append((id(e), "curved arrow", samples))
             head = head_points(e, style)
-            marks.append(Mark("head", id(e), bounds(head), "curved arrow head"))
+            kind = "fishhook" if e.single else "head"
+            marks.append(Mark(kind, id(e), bounds(head), "curved arrow head", filled(head)))
             low("arrow", drawn_share(samples, indices))
     for k, a in enumerate(marks):
         for b in marks[k + 1:]:
             if a.owner == b.owner and a.kind == b.kind:
                 continue  # one structure's labels, or its dots: the structure's own layout
-            if overlap(a.box, b.box):
+            if a.kind == b.kind == "fishhook":
+                continue  # two half-arrows meet where their electrons form a bond
+            if touches(a, b):
                 problems.append(f"{a.name} overlaps {b.name}")
     for owner, name, samples in lines:
+        start = samples[0]
         for m in marks:
-            if m.owner != owner and m.kind != "head" and any(inside(p, m.box) for p in samples):
+            if m.owner == owner or m.kind in ("head", "fishhook"):
+                continue
+            if m.kind == "dot" and math.hypot(m.box[0] - start[0], m.box[1] - start[1]) < 8:
+                continue  # the electrons the arrow leaves from
+            if any(inside(p, m.box) for p in samples):
                 problems.append(f"{name} crosses {m.name}")
     return figures, problems
 
@@ -114,6 +123,14 @@ def drawn_share(samples, indices):
         near = indices[max(0, cy - 1):min(height, cy + 2), max(0, cx - 1):min(width, cx + 2)]
         drawn += any(int(v) in inked for v in near.flat)
     return drawn / len(samples)
+
+
+def touches(a, b):
+    if a.ink is not None and b.ink is None:
+        return any(inside(p, b.box, 0.0) for p in a.ink)
+    if b.ink is not None and a.ink is None:
+        return any(inside(p, a.box, 0.0) for p in b.ink)
+    return overlap(a.box, b.box)
 
 
 def bounds(points):

@@ -216,16 +216,17 @@ def draw_fragment(frag, bond_px, font_px, line_px):
     drawer.DrawMolecule(drawable(frag))
     drawer.FinishDrawing()
     image = png_to_rgb(drawer.GetDrawingText())
+    glyphs = {i: boxes for i, boxes in label_boxes(frag, width, height, bond_px, font_px,
+                                                   line_px).items() if i < frag.GetNumAtoms()}
+    for i, boxes in glyphs.items():
+        if frag.GetAtomWithIdx(i).GetAtomicNum() == 53:
+            add_serifs(image, boxes)
     ink = np.argwhere((image < 250).any(axis=2))
     (top, left), (bottom, right) = ink.min(axis=0), ink.max(axis=0)
     image = image[top:bottom + 1, left:right + 1]
     points = [drawer.GetDrawCoords(i) for i in range(frag.GetNumAtoms())]
     glyphs = {i: [(b[0] - left, b[1] - top, b[2] - left, b[3] - top) for b in boxes]
-              for i, boxes in label_boxes(frag, width, height, bond_px, font_px,
-                                          line_px).items() if i < frag.GetNumAtoms()}
-    for i, boxes in glyphs.items():
-        if frag.GetAtomWithIdx(i).GetAtomicNum() == 53:
-            add_serifs(image, boxes)
+              for i, boxes in glyphs.items()}
     return image, [(p.x - left, p.y - top) for p in points], glyphs
 
 
@@ -432,7 +433,8 @@ def best_direction(occupied, toward=None):
         angle = -math.pi + step * math.pi / 18
         score = min(clearance_at(angle), math.radians(80))
         if toward is not None:
-            score -= 0.35 * angle_gap(angle, toward)
+            # Nearest the target, and above rather than below (curved arrows bulge upward).
+            score -= 0.35 * angle_gap(angle, toward) + 0.08 * math.sin(angle)
         if score > best_score + 1e-9:
             best, best_score = angle, score
     return best

@@ -83,7 +83,23 @@ def draw_text(context, markup, x, baseline, size, colour):
     for text, level in text_runs(markup):
         scaled = run_size(level, size)
         context.set_font_size(scaled)
-        context.move_to(round(x), round(baseline + run_shift(level, size)))  # crisp glyphs
+        y = round(baseline + run_shift(level, size))
+        context.move_to(round(x), y)  # whole pixels: crisp glyphs
         context.show_text(text)
+        for k, char in enumerate(text):
+            if char == "I":
+                add_serifs(context, round(x) + context.text_extents(text[:k]).x_advance, y,
+                           scaled)
         x += context.text_extents(text).x_advance
     return x
+
+
+def add_serifs(context, x, baseline, size):
+    """Bars across the top and foot of a capital I, which is otherwise a bare stroke that
+    reads as a bond (PI3, I-I)."""
+    e = context.text_extents("I")
+    left, top = x + e.x_bearing, baseline + e.y_bearing
+    stem = e.width
+    for y in (top, top + e.height - stem):
+        context.rectangle(left - 1.2 * stem, y, 3.4 * stem, stem)
+    context.fill()

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "platform/gui/AnimationControlClip.h"
+
 #include <QImage>
 #include <QWidget>
 
-#include <vector>
+#include <array>
 
 // Shows one chosen frame of a silent AVI clip at a time; the clip never plays by itself.
-// Every frame is decoded when the clip opens, so frames can be shown in any order by lookup.
-// The shown frame is painted at the top left, unscaled, over white.
+// A frame is decoded when it is first shown, and the frames before it with it; then frames
+// can be shown in any order. The shown frame is painted at the top left, unscaled, over white.
 class AnimationControl : public QWidget {
     // No Q_OBJECT: nothing here needs the meta-object, and this library is built without moc.
     Q_DISABLE_COPY_MOVE(AnimationControl)
@@ -16,23 +18,27 @@ public:
     explicit AnimationControl(QWidget* parent = nullptr);
 
     // Closes the clip now open, then opens the clip at `path` (a full path) and shows its
-    // first frame. False when it cannot be read or no frame of it decodes; no clip is open
-    // then. Open(nullptr) only closes the clip now open and returns true.
+    // first frame. False when it cannot be read or its first frame does not decode; no clip
+    // is open then. Open(nullptr) only closes the clip now open and returns true.
     bool Open(const char* path);
 
-    // Shows frame `frame`; nothing is shown for a frame the clip does not have or when no
-    // clip is open.
+    // Shows frame `frame`; nothing is shown for a frame the clip does not have or that does
+    // not decode, or when no clip is open.
     void Seek(unsigned short frame);
 
-    // The frames that really decoded, whatever the clip's header claims.
-    int FrameCount() const { return static_cast<int>(frames.size()); }
-    // The frame now shown (8-bit with its palette for a palette clip), or a null image.
+    // The frames the clip holds whole, whatever its header claims.
+    int FrameCount() const { return clip.FrameCount(); }
+    // The frame now shown, in 32-bit colour, or a null image.
     const QImage& ShownFrame() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    std::vector<QImage> frames;
+    AviClip clip;
+    std::array<QRgb, 256> colours{};
+    // The shown frame in the form the screen takes without converting; its memory is
+    // reused from frame to frame and from clip to clip.
+    QImage image;
     int shown = -1;
 };

@@ -58,15 +58,18 @@ std::optional<QImage> LoadDib(std::string_view path) {
     return image;
 }
 
-QImage BlackAndWhite(const QImage& image) {
+void BlackAndWhite(const QImage& image, QImage& into) {
     // Each pixel on its own: Qt's monochrome conversion thresholds or dithers, which would
     // turn light colours white.
-    QImage result = image.convertToFormat(QImage::Format_RGB32);
+    const QImage colour = image.convertToFormat(QImage::Format_RGB32);
+    if (into.size() != colour.size() || into.format() != QImage::Format_RGB32)
+        into = QImage(colour.size(), QImage::Format_RGB32);
     constexpr QRgb kWhite = 0xFFFFFFu;
-    for (int y = 0; y < result.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
-        for (int x = 0; x < result.width(); ++x)
-            line[x] = (line[x] & kWhite) == kWhite ? 0xFFFFFFFFu : 0xFF000000u;
+    const int width = colour.width();
+    for (int y = 0; y < colour.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(colour.constScanLine(y));
+        auto* line = reinterpret_cast<QRgb*>(into.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] = (from[x] & kWhite) == kWhite ? 0xFFFFFFFFu : 0xFF000000u;
     }
-    return result;
 }

@@ -8,5 +8,6 @@
 // Reads a device-independent bitmap file (any depth, RLE, top-down), or nothing.
 std::optional<QImage> LoadDib(std::string_view path);
 
-// The black-and-white copy of a drawing: white stays white, every other pixel is black.
-QImage BlackAndWhite(const QImage& image);
+// Makes `into` the black-and-white copy of a drawing: white stays white, every other pixel
+// is black. `into` keeps its memory when it has the drawing's size and is not shared.
+void BlackAndWhite(const QImage& image, QImage& into);

@@ -6,7 +6,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTextBrowser>
 
 namespace {
@@ -29,6 +31,9 @@ void HelpViewer::Open(const std::string& path, int topic, QWidget* owner) {
         window = std::make_unique<QTextBrowser>();
         window->setWindowTitle(QStringLiteral("Kalvenor 32 Help"));
         window->resize(640, 480);
+        // A window of its own with no button to close it: Escape closes it, as in a dialog.
+        auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), window.get());
+        QObject::connect(close, &QShortcut::activated, window.get(), &QWidget::close);
     }
     // Pictures and other pages named in the file are found beside it.
     window->setSearchPaths(

@@ -1,4 +1,4 @@
-#include "shell/BaseDialog.h"
+#include "platform/gui/BaseDialog.h"
 
 #include "platform/gui/DialogTemplate.h"
 

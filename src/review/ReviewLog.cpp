@@ -1,0 +1,182 @@
+#include "review/ReviewLog.h"
+
+#include <QFile>
+#include <QLockFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// Longer than any line the program writes, so that hand edits with extra spaces still read.
+constexpr std::size_t kLongestLine = 200;
+constexpr std::size_t kLongestStem = 64;
+
+constexpr Grade kGrades[] = {Grade::Again, Grade::Hard, Grade::Good, Grade::Easy};
+
+// Held while the log is read or appended to, so that no reader sees half an append.
+// A lock left by a killed process is taken over at once when it names its owner, and
+// once it is stale when the kill came before the owner was written into it; the lock is
+// held for one append, so a short stale time is safe, and the wait outlasts it.
+class LogLock {
+public:
+    explicit LogLock(const std::string& path)
+        : lock(QFile::decodeName(QByteArray::fromStdString(path + ".lock"))) {
+        lock.setStaleLockTime(kStaleMilliseconds);
+        locked = lock.tryLock(kWaitMilliseconds);
+    }
+    bool Locked() const { return locked; }
+
+private:
+    static constexpr int kStaleMilliseconds = 1000;
+    static constexpr int kWaitMilliseconds = 1500;
+    QLockFile lock;
+    bool locked = false;
+};
+
+// A carriage return counts as a space, so that a line end written twice over a cut one
+// ("\r\r\n") still reads.
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+// The next field of `line` from `at`, moving `at` past it.
+std::string_view NextField(std::string_view line, std::size_t& at) {
+    while (at < line.size() && IsBlank(line[at]))
+        ++at;
+    const std::size_t start = at;
+    while (at < line.size() && !IsBlank(line[at]))
+        ++at;
+    return line.substr(start, at - start);
+}
+
+bool IsStem(std::string_view text) {
+    if (text.empty() || text.size() > kLongestStem)
+        return false;
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            return false;
+    return true;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t wrote = write(fd, bytes.data(), bytes.size());
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(wrote));
+    }
+    return true;
+}
+
+// A new file's name must reach the disk as well as its content.
+bool SyncFolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = fsync(fd) == 0;
+    close(fd);
+    return synced;
+}
+
+} // namespace
+
+std::string FormatReviewLine(const ReviewRecord& record) {
+    return FormatReviewTime(record.time) + ' ' + record.stem + ' ' + GradeName(record.grade);
+}
+
+std::optional<ReviewRecord> ParseReviewLine(std::string_view line) {
+    std::size_t at = 0;
+    const auto time = ParseReviewTime(NextField(line, at));
+    const std::string_view stem = NextField(line, at);
+    const std::string_view gradeName = NextField(line, at);
+    if (!time || !IsStem(stem) || !NextField(line, at).empty())
+        return std::nullopt;
+    for (const Grade grade : kGrades)
+        if (gradeName == GradeName(grade))
+            return ReviewRecord{*time, std::string(stem), grade};
+    return std::nullopt;
+}
+
+ReviewLogReading ReadReviewLog(const std::string& path) {
+    ReviewLogReading reading;
+    if (!QFile::exists(QFile::decodeName(QByteArray::fromStdString(path))))
+        return reading;
+    const LogLock lock(path);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                               &std::fclose);
+    if (!file)
+        return reading;
+    reading.opened = true;
+
+    std::string line;
+    bool tooLong = false;
+    const auto endLine = [&] {
+        if (tooLong || line.find('\0') != std::string::npos)
+            ++reading.skippedLines;
+        else if (line.find_first_not_of(" \t\r") == std::string::npos)
+            ; // an empty line is no review and no damage either
+        else if (auto record = ParseReviewLine(line))
+            reading.records.push_back(std::move(*record));
+        else
+            ++reading.skippedLines;
+        line.clear();
+        tooLong = false;
+    };
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+        for (const char c : std::string_view(buffer, got)) {
+            if (c == '\n')
+                endLine();
+            else if (line.size() < kLongestLine)
+                line += c;
+            else
+                tooLong = true;
+        }
+    }
+    if (!line.empty() || tooLong)
+        endLine();
+    return reading;
+}
+
+bool AppendReview(const std::string& path, const ReviewRecord& record) {
+    const LogLock lock(path);
+    if (!lock.Locked())
+        return false;
+    const bool existed = access(path.c_str(), F_OK) == 0;
+    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    struct stat status {};
+    const bool sized = fstat(fd, &status) == 0;
+    bool ok = sized;
+    std::string bytes;
+    if (ok && status.st_size > 0) {
+        char last = 0;
+        const int reader = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ok = reader >= 0 && pread(reader, &last, 1, status.st_size - 1) == 1;
+        if (reader >= 0)
+            close(reader);
+        if (last != '\n')
+            bytes = "\r\n";
+    }
+    bytes += FormatReviewLine(record) + "\r\n";
+    ok = ok && WriteAll(fd, bytes) && fsync(fd) == 0;
+    // A failed write (a full disk) must not leave half a line for the next one to join.
+    if (!ok && sized && ftruncate(fd, status.st_size) == 0)
+        fsync(fd);
+    ok = close(fd) == 0 && ok;
+    if (ok && !existed)
+        ok = SyncFolderOf(path);
+    return ok;
+}

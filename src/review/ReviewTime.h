@@ -1,0 +1,22 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Review times are whole seconds of UTC; the log writes them as 2026-01-31T08:05:00Z.
+using ReviewTime = std::chrono::sys_seconds;
+
+// The clock seam: the program reads the system clock, tests choose the time.
+using Clock = std::function<ReviewTime()>;
+ReviewTime SystemNow();
+
+std::string FormatReviewTime(ReviewTime time);
+// Exactly the form FormatReviewTime writes, with a real date and time; nothing otherwise.
+std::optional<ReviewTime> ParseReviewTime(std::string_view text);
+
+// The UTC calendar day a time falls on: the scheduler counts elapsed days by it, and a
+// study day (the new reactions a day) is one of them.
+std::chrono::sys_days ReviewDay(ReviewTime time);

@@ -1,0 +1,131 @@
+#include "review/ReviewLog.h"
+
+#include "support/FileSizeLimit.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace std::chrono;
+
+ReviewTime At(std::string_view text) {
+    return ParseReviewTime(text).value();
+}
+
+TEST(ReviewTimeTest, ReadsOnlyTheFormItWritesWithRealDates) {
+    EXPECT_EQ(FormatReviewTime(At("2026-02-28T23:59:07Z")), "2026-02-28T23:59:07Z");
+    EXPECT_EQ(FormatReviewTime(sys_days(year(1999) / 12 / 31) + hours(8) + minutes(5)),
+              "1999-12-31T08:05:00Z");
+    for (const char* bad : {"2026-02-29T10:00:00Z", "2026-13-01T10:00:00Z", "2026-01-01T24:00:00Z",
+                            "2026-01-01T10:60:00Z", "2026-01-01 10:00:00Z", "2026-01-01T10:00:00",
+                            "2026-01-01T10:00:00+01:00", "+026-01-01T10:00:00Z", ""})
+        EXPECT_FALSE(ParseReviewTime(bad)) << bad;
+}
+
+TEST(ReviewLogTest, AppendedReviewsReadBackInOrderAsLinesOfTheirOwn) {
+    TempFolder home;
+    const std::string path = home.file(kReviewLogName);
+    const ReviewRecord records[] = {{At("2026-01-05T09:00:00Z"), "ah_acbas", Grade::Good},
+                                    {At("2026-01-05T09:10:00Z"), "ah_acbas", Grade::Again},
+                                    {At("2026-01-06T10:00:00Z"), "et_willm", Grade::Easy}};
+    for (const ReviewRecord& record : records)
+        ASSERT_TRUE(AppendReview(path, record));
+    EXPECT_EQ(home.read(kReviewLogName), "2026-01-05T09:00:00Z ah_acbas Good\r\n"
+                                         "2026-01-05T09:10:00Z ah_acbas Again\r\n"
+                                         "2026-01-06T10:00:00Z et_willm Easy\r\n");
+    const ReviewLogReading reading = ReadReviewLog(path);
+    EXPECT_TRUE(reading.opened);
+    EXPECT_EQ(reading.skippedLines, 0);
+    EXPECT_EQ(reading.records, std::vector<ReviewRecord>(std::begin(records), std::end(records)));
+    EXPECT_FALSE(home.exists(std::string(kReviewLogName) + ".lock"));
+}
+
+TEST(ReviewLogTest, ReaderKeepsReviewsAndCountsWhatIsNot) {
+    const std::string good = "2026-01-05T09:00:00Z ah_acbas Good\r\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+        int records;
+        int skipped;
+    } cases[] = {
+        {"empty file", "", 0, 0},
+        {"reviews, line feeds alone and blank lines",
+         good + "\n2026-01-05T09:00:00Z x Hard\n  \r\n", 2, 0},
+        {"hand-spaced fields", "2026-01-05T09:00:00Z\t ah_acbas   Easy  \r\n", 1, 0},
+        {"last line cut in the grade", good + "2026-01-05T09:10:00Z ah_acbas Go", 1, 1},
+        {"last line cut in the stem", good + "2026-01-05T09:10:00Z ah_ac", 1, 1},
+        {"last line whole but for its line end", good + "2026-01-05T09:10:00Z ah_acbas Good", 2, 0},
+        {"grade in other letters", "2026-01-05T09:00:00Z ah_acbas good\r\n" + good, 1, 1},
+        {"a field too many", "2026-01-05T09:00:00Z ah_acbas Good 3\r\n" + good, 1, 1},
+        {"no such day", "2026-02-30T09:00:00Z ah_acbas Good\r\n" + good, 1, 1},
+        {"a zero byte", std::string("2026-01-05T09:00:00Z ah_a\0bas Good\r\n", 36) + good, 1, 1},
+        {"a control character in the stem",
+         "2026-01-05T09:00:00Z ah\x01"
+         "cbas Good\r\n" +
+             good,
+         1, 1},
+        {"a huge line", std::string(100000, 'x') + "\n" + good, 1, 1},
+        {"a huge last line without its end", good + std::string(100000, 'x'), 1, 1},
+        {"bytes that are not text", std::string("\xff\xfe\x80\x00\x01\n\xc3(\n", 9) + good, 1, 2},
+    };
+    for (const auto& test : cases) {
+        TempFolder home;
+        home.write(kReviewLogName, test.bytes);
+        const ReviewLogReading reading = ReadReviewLog(home.file(kReviewLogName));
+        EXPECT_EQ(static_cast<int>(reading.records.size()), test.records) << test.what;
+        EXPECT_EQ(reading.skippedLines, test.skipped) << test.what;
+        EXPECT_EQ(home.read(kReviewLogName), test.bytes) << test.what << ": the reader wrote";
+    }
+}
+
+TEST(ReviewLogTest, MissingLogReadsAsNoReviews) {
+    TempFolder home;
+    const ReviewLogReading reading = ReadReviewLog(home.file(kReviewLogName));
+    EXPECT_FALSE(reading.opened);
+    EXPECT_TRUE(reading.records.empty());
+    EXPECT_FALSE(home.exists(kReviewLogName));
+}
+
+TEST(ReviewLogTest, AReviewAfterACutLineStartsALineOfItsOwn) {
+    const std::string good = "2026-01-05T09:00:00Z ah_acbas Good\r\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+        int records; // before the append
+        int skipped;
+    } cases[] = {
+        {"cut in the stem", good + "2026-01-05T09:10:00Z ah_", 1, 1},
+        {"cut before the line feed", good + "2026-01-05T09:10:00Z ah_acbas Easy\r", 2, 0},
+        {"cut before the carriage return", good + "2026-01-05T09:10:00Z ah_acbas Easy", 2, 0},
+    };
+    for (const auto& test : cases) {
+        TempFolder home;
+        home.write(kReviewLogName, test.bytes);
+        const std::string path = home.file(kReviewLogName);
+        const ReviewRecord added{At("2026-01-06T09:00:00Z"), "ah_alkox", Grade::Hard};
+        ASSERT_TRUE(AppendReview(path, added));
+        const ReviewLogReading reading = ReadReviewLog(path);
+        EXPECT_EQ(reading.skippedLines, test.skipped) << test.what;
+        ASSERT_EQ(static_cast<int>(reading.records.size()), test.records + 1) << test.what;
+        EXPECT_EQ(reading.records.back(), added) << test.what;
+    }
+}
+
+TEST(ReviewLogTest, AFailedAppendLeavesTheLogAsItWas) {
+    TempFolder home;
+    const std::string before = "2026-01-05T09:00:00Z ah_acbas Good\r\n";
+    home.write(kReviewLogName, before);
+    const ReviewRecord record{At("2026-01-06T09:00:00Z"), "ah_alkox", Grade::Hard};
+    {
+        // Room for part of the line only, as on a full disk.
+        const FileSizeLimit limit(before.size() + 10);
+        EXPECT_FALSE(AppendReview(home.file(kReviewLogName), record));
+    }
+    EXPECT_EQ(home.read(kReviewLogName), before);
+    EXPECT_FALSE(AppendReview(home.file("no such folder/kalv_review.log"), record));
+}
+
+} // namespace

@@ -1,0 +1,236 @@
+#include "review/Study.h"
+
+#include "catalogue/LList.h"
+#include "support/MessageRecorder.h"
+#include "support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace std::chrono;
+
+ReviewTime At(std::string_view text) {
+    return ParseReviewTime(text).value();
+}
+
+// A student's log at ten past noon on 10 March: two reactions overdue by different
+// amounts, one known, three in their learning steps (one of them since January), a review
+// of a reaction the catalogue no longer has, and two lines that are not reviews.
+constexpr std::string_view kLog = "2026-01-01T09:00:00Z an_frhal Good\r\n"
+                                  "2026-03-01T09:00:00Z ah_acbas Easy\r\n"
+                                  "2026-03-02T09:00:00Z ah_alkox Easy\r\n"
+                                  "not a review\r\n"
+                                  "2026-03-05T09:00:00Z ah_cthyd Easy\r\n"
+                                  "2026-03-10T10:00:00Z zz_gone Good\r\n"
+                                  "2026-03-10T11:00:00Z ha_e1 Again\r\n"
+                                  "2026-03-10T11:55:00Z et_willm Good\r\n"
+                                  "2026-03-10T12:05:00Z et_wil";
+const ReviewTime kNow = At("2026-03-10T12:00:00Z");
+
+TEST(GradeFeedbackTest, SaysTheWaitInTheLargestUnitThatFits) {
+    const ReviewTime reviewed = At("2026-03-10T12:00:00Z");
+    const struct {
+        Grade grade;
+        seconds wait;
+        const char* text;
+    } cases[] = {
+        {Grade::Again, minutes(1), "Again: again in 1 minute"},
+        {Grade::Hard, minutes(6), "Hard: again in 6 minutes"},
+        {Grade::Good, minutes(59), "Good: again in 59 minutes"},
+        {Grade::Good, minutes(60), "Good: again in 1 hour"},
+        {Grade::Good, hours(23), "Good: again in 23 hours"},
+        {Grade::Good, days(1), "Good: again in 1 day"},
+        {Grade::Easy, days(30), "Easy: again in 30 days"},
+        {Grade::Easy, days(31), "Easy: again in 1 month"},
+        {Grade::Good, days(200), "Good: again in 7 months"},
+        {Grade::Good, days(360), "Good: again in 1 year"},
+        {Grade::Easy, days(36500), "Easy: again in 100 years"},
+    };
+    for (const auto& test : cases) {
+        Card card;
+        card.lastReview = reviewed;
+        card.due = reviewed + test.wait;
+        EXPECT_EQ(GradeFeedback(test.grade, card), test.text);
+    }
+}
+
+class StudyTest : public ::testing::Test {
+protected:
+    StudyTest() { home.folder.write(kReviewLogName, kLog); }
+
+    Study Open(ReviewTime now = kNow) {
+        return Study(home.options->kvr_path.str(), ls, [now] { return now; });
+    }
+    void WriteSettings(std::string_view bytes) { home.folder.write(kStudySettingsName, bytes); }
+
+    MessageRecorder boxes;
+    TestHome home;
+    LList ls{*home.options};
+};
+
+TEST_F(StudyTest, LogIsReadWithOneNoticeForAllItsBadLines) {
+    const Study study = Open();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "2 lines of kalv_review.log could not be read as reviews and "
+                                   "were skipped. The file keeps them as they are.");
+    EXPECT_EQ(home.folder.read(kReviewLogName), kLog);
+
+    const Card known = study.CardOf("ah_cthyd");
+    EXPECT_EQ(known.state, CardState::Review);
+    EXPECT_EQ(known.due, At("2026-03-13T09:00:00Z"));
+    EXPECT_NEAR(known.stability, 8.2956, 1e-9);
+    EXPECT_EQ(study.CardOf("zz_gone").reviews, 0);
+    EXPECT_EQ(study.StatusOf("et_willm"), StudyStatus::Learning);
+    EXPECT_EQ(study.StatusOf("ah_alkox"), StudyStatus::Due);
+    EXPECT_EQ(study.StatusOf("ha_sn2"), StudyStatus::New);
+}
+
+TEST_F(StudyTest, DueListPutsTheMostOverdueFirstThenTodaysNewOnes) {
+    // Two new reactions were started today (the one no reaction has does not count).
+    WriteSettings("retention=0.90\r\nnewPerDay=3\r\n");
+    const Study study = Open();
+    const struct {
+        std::vector<std::string> set;
+        std::vector<std::string> due;
+        std::optional<ReviewTime> next;
+    } cases[] = {
+        {{"ah_alkox", "ah_acbas", "ah_cthyd", "et_willm", "ha_sn2", "ha_e2", "an_frhal"},
+         {"an_frhal", "ah_acbas", "ah_alkox", "ha_sn2"},
+         {}},
+        {{"ah_cthyd", "et_willm"}, {}, At("2026-03-10T12:05:00Z")},
+        {{"ah_cthyd"}, {}, At("2026-03-13T09:00:00Z")},
+        {{}, {}, {}},
+    };
+    for (const auto& test : cases) {
+        const DueList list = study.Due(test.set);
+        EXPECT_EQ(list.stems, test.due);
+        EXPECT_EQ(list.nextDue, test.next);
+    }
+
+    WriteSettings("newPerDay=2\r\n");
+    const DueList none = Open().Due({"ha_sn2", "ah_cthyd"});
+    EXPECT_TRUE(none.stems.empty());
+    EXPECT_EQ(none.nextDue, At("2026-03-11T00:00:00Z")) << "new ones again tomorrow";
+    EXPECT_EQ(Open(At("2026-03-11T00:00:00Z")).Due({"ha_sn2", "ah_cthyd"}).stems,
+              std::vector<std::string>{"ha_sn2"});
+}
+
+TEST_F(StudyTest, ProgressCountsEveryReactionOfTheCatalogue) {
+    const Progress progress = Open().ProgressOf(ls);
+    const auto counts = [](const StatusCounts& c) {
+        return std::vector<int>{c.fresh, c.learning, c.due, c.known};
+    };
+    EXPECT_EQ(counts(progress.all), (std::vector<int>{28, 3, 2, 1}));
+    ASSERT_EQ(progress.groups.size(), 4u);
+    const std::pair<std::string, std::vector<int>> groups[] = {{"Alcohols", {16, 0, 2, 1}},
+                                                               {"Alkanes", {0, 1, 0, 0}},
+                                                               {"Ethers", {6, 1, 0, 0}},
+                                                               {"Haloalkanes", {6, 1, 0, 0}}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(progress.groups[i].group, groups[i].first);
+        EXPECT_EQ(counts(progress.groups[i].counts), groups[i].second) << groups[i].first;
+    }
+    // January's review is too old, the unknown reaction's does not count.
+    EXPECT_EQ(progress.recentReviews, 5);
+    EXPECT_EQ(progress.recentGoodOrEasy, 4);
+    std::array<int, Progress::kDays> dueOnDay{};
+    dueOnDay[0] = 5;
+    dueOnDay[3] = 1;
+    EXPECT_EQ(progress.dueOnDay, dueOnDay);
+
+    ASSERT_EQ(progress.reactions.size(), 34u);
+    const auto row = std::find_if(progress.reactions.begin(), progress.reactions.end(),
+                                  [](const ReactionProgress& r) { return r.stem == "ah_cthyd"; });
+    ASSERT_NE(row, progress.reactions.end());
+    EXPECT_EQ(row->name, "Catalytic hydrogenation of aldehydes and ketones");
+    EXPECT_EQ(row->group, "Alcohols");
+    EXPECT_EQ(row->status, StudyStatus::Known);
+    EXPECT_EQ(row->reviews, 1);
+    EXPECT_EQ(row->lapses, 0);
+    EXPECT_EQ(row->lastReview, At("2026-03-05T09:00:00Z"));
+    EXPECT_EQ(row->due, At("2026-03-13T09:00:00Z"));
+    EXPECT_NEAR(row->stability, 8.2956, 1e-9);
+    const ReactionProgress& fresh = progress.reactions[1];
+    EXPECT_EQ(fresh.stem, "ah_ocaak");
+    EXPECT_EQ(fresh.status, StudyStatus::New);
+    EXPECT_FALSE(fresh.lastReview || fresh.due);
+}
+
+TEST_F(StudyTest, RecordedReviewsAreOnDiskAndGiveTheSameStateAfterARestart) {
+    home.folder.write(kReviewLogName, "");
+    ReviewTime now = At("2026-04-01T08:00:00Z");
+    Study study(home.options->kvr_path.str(), ls, [&now] { return now; });
+    const std::pair<minutes, Grade> reviews[] = {{minutes(0), Grade::Good},
+                                                 {minutes(10), Grade::Good},
+                                                 {days(3), Grade::Again},
+                                                 {minutes(10), Grade::Good},
+                                                 {days(2), Grade::Hard}};
+    for (const auto& [after, grade] : reviews) {
+        now += after;
+        ASSERT_TRUE(study.Record("ah_pccox", grade));
+    }
+    const Card recorded = study.CardOf("ah_pccox");
+    EXPECT_EQ(recorded.reviews, 5);
+    EXPECT_EQ(recorded.lapses, 1);
+    EXPECT_EQ(recorded.state, CardState::Review);
+
+    const Study again = Open(now);
+    const Card replayed = again.CardOf("ah_pccox");
+    EXPECT_EQ(replayed.due, recorded.due);
+    EXPECT_EQ(replayed.stability, recorded.stability);
+    EXPECT_EQ(replayed.difficulty, recorded.difficulty);
+    EXPECT_EQ(replayed.lapses, recorded.lapses);
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(StudyTest, AReviewThatCannotBeWrittenIsNotCounted) {
+    home.folder.write(kReviewLogName, "");
+    Study study = Open();
+    QFile::remove(QString::fromStdString(home.folder.file(kReviewLogName)));
+    home.folder.makeFolder(kReviewLogName); // a folder where the log should be
+    EXPECT_FALSE(study.Record("ah_pccox", Grade::Good));
+    EXPECT_EQ(study.StatusOf("ah_pccox"), StudyStatus::New);
+}
+
+TEST_F(StudyTest, SettingsAreReadWithDefaultsForWhatCannotBeRead) {
+    const struct {
+        const char* bytes; // nullptr: no file
+        double retention;
+        int newPerDay;
+        bool notice;
+    } cases[] = {
+        {nullptr, 0.9, 10, false},
+        {"retention=0.85\r\nnewPerDay=5\r\n", 0.85, 5, false},
+        {"newPerDay=0\n", 0.9, 0, false},
+        {"retention=1.5\r\nnewPerDay=abc\r\n", 0.9, 10, true},
+        {"retention=0.8\r\ncolour=red\r\n", 0.8, 10, true},
+        {"retention=0,8\r\nnewPerDay=-1\r\n", 0.9, 10, true},
+    };
+    for (const auto& test : cases) {
+        boxes.shown.clear();
+        QFile::remove(QString::fromStdString(home.folder.file(kStudySettingsName)));
+        if (test.bytes)
+            WriteSettings(test.bytes);
+        const StudySettings settings = ReadStudySettings(home.folder.file(kStudySettingsName));
+        EXPECT_EQ(settings.desiredRetention, test.retention) << (test.bytes ? test.bytes : "none");
+        EXPECT_EQ(settings.newPerDay, test.newPerDay) << (test.bytes ? test.bytes : "none");
+        EXPECT_EQ(boxes.shown.size(), test.notice ? 1u : 0u) << (test.bytes ? test.bytes : "none");
+    }
+}
+
+TEST_F(StudyTest, ChangedSettingsAreKeptAndRescheduleEveryReaction) {
+    Study study = Open();
+    const ReviewTime before = study.CardOf("ah_cthyd").due;
+    ASSERT_TRUE(study.ChangeSettings({0.8, 4}));
+    EXPECT_EQ(home.folder.read(kStudySettingsName), "retention=0.80\r\nnewPerDay=4\r\n");
+    EXPECT_GT(study.CardOf("ah_cthyd").due, before) << "a lower retention waits longer";
+    EXPECT_EQ(Open().Settings(), (StudySettings{0.8, 4}));
+    EXPECT_FALSE(study.ChangeSettings({1.0, 4}));
+    EXPECT_FALSE(study.ChangeSettings({0.9, -1}));
+    EXPECT_EQ(study.Settings(), (StudySettings{0.8, 4}));
+}
+
+} // namespace
