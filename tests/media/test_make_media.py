@@ -269,11 +269,6 @@ class AtomMapTest(unittest.TestCase):
         self.assertEqual(sorted(mapped.maps), [3, 7, 12])
 
 
-# Reactions whose pictures do not yet clear every bar (listed by the build's layout.json);
-# each is for the reaction data to mend, and this set only ever shrinks.
-NOT_YET_READABLE = {"ah_halid", "ah_pccox", "et_orgox", "ha_e2"}
-
-
 class ReadabilityTest(unittest.TestCase):
     """The figures the build measured on every picture it wrote (build/media/layout.json)."""
 
@@ -284,8 +279,6 @@ class ReadabilityTest(unittest.TestCase):
         self.assertCountEqual(report, [f"{kind}/{stem}.{kind}" for stem in stems
                                        for kind in ("dib", "avi")])
         for name, frames in report.items():
-            if name[4:-4] in NOT_YET_READABLE:
-                continue
             for f in frames:
                 with self.subTest(file=name, frame=f["frame"]):
                     self.assertGreaterEqual(f["smallest_bond"] or lint.MIN_BOND, lint.MIN_BOND)
