@@ -6,8 +6,10 @@
 // The test_clips benchmarks give every reaction a 15-frame 600 x 300 clip and a 500 x 150
 // drawing of their own.
 #include "catalogue/LList.h"
+#include "configs/StartDialog.h"
 #include "platform/Files.h"
 #include "settings/Options.h"
+#include "settings/AppFlags.h"
 #include "shell/KVRFrameWin.h"
 #include "shell/KvrApp.h"
 #include "shell/MainDialog.h"
@@ -257,6 +259,29 @@ void RepeatedSeconds(benchmark::internal::Benchmark* benchmark) {
 }
 BENCHMARK_CAPTURE(BM_TickerCoreShare, scrolling, true)->Apply(RepeatedSeconds);
 BENCHMARK_CAPTURE(BM_TickerCoreShare, stopped, false)->Apply(RepeatedSeconds);
+
+// The start-up chooser over a USER.CFG of many names: reading, sorting and listing them.
+void BM_ChooserWithManyNames(benchmark::State& state) {
+    TestHome home;
+    std::string config;
+    for (int i = 0; i < state.range(0); ++i)
+        config += ":Name " + std::to_string((i * 7919) % state.range(0)) + "\r\nah_acbas;\r\n";
+    home.folder.write("USER.CFG", config);
+    LList ls(*home.options);
+    AppFlags flags;
+    for (auto _ : state) {
+        StartDialog dialog(nullptr, *home.options, ls, flags);
+        dialog.show();
+    }
+    state.counters["names"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_ChooserWithManyNames)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Arg(400000)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

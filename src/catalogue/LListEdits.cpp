@@ -120,12 +120,21 @@ void ForEachTableRow(ReactionTable table,
         });
 }
 
-// A missing file reads as empty; one that is there but cannot be read gives nothing, so
-// that no rewrite drops its lines.
-std::optional<std::vector<std::string>> ReadEditLines(const std::string& path) {
-    if (!FileExists(path))
-        return std::vector<std::string>{};
-    return ReadLines(path);
+// The lines of the file that `keep` keeps, read one at a time. A missing file reads as
+// empty; one that is there but cannot be read gives nothing, so that no rewrite drops
+// its lines.
+std::optional<std::vector<std::string>>
+KeptLines(const std::string& path, const std::function<bool(std::string_view line)>& keep) {
+    LineReader reader(path);
+    if (!reader.IsOpen())
+        return FileExists(path) ? std::nullopt : std::optional(std::vector<std::string>{});
+    std::vector<std::string> kept;
+    for (std::string line; reader.Next(line);)
+        if (keep(line))
+            kept.push_back(line);
+    if (reader.Failed())
+        return std::nullopt;
+    return kept;
 }
 
 // Whether an old line of the file survives the rewrite: no session value replaces it.
@@ -146,10 +155,8 @@ bool KeepsOldLine(const Node& p, EditKey key) {
 } // namespace
 
 void LList::ReadInKvr32Ext() {
-    const auto lines = ReadLines(JoinPath(options.kvr_path, kEditsFileName));
-    if (!lines)
-        return;
-    for (const std::string& line : *lines) {
+    LineReader reader(JoinPath(options.kvr_path, kEditsFileName));
+    for (std::string line; reader.Next(line);) {
         const auto entry = ParseEditLine(line);
         Node* p = entry ? FindByStem(entry->stem) : nullptr;
         if (p == nullptr)
@@ -187,15 +194,13 @@ bool LList::WriteChangesToKvr32Ext() {
     }
 
     const std::string path = JoinPath(options.kvr_path, kEditsFileName);
-    const auto old = ReadEditLines(path);
-    std::vector<std::string> lines;
-    if (old)
-        for (const std::string& line : *old) {
-            const auto entry = ParseEditLine(line);
-            const Node* p = entry ? FindByStem(entry->stem) : nullptr;
-            if (p != nullptr && KeepsOldLine(*p, entry->key))
-                lines.push_back(line);
-        }
+    const FileLock lock(path);
+    const auto old = KeptLines(path, [this](std::string_view line) {
+        const auto entry = ParseEditLine(line);
+        const Node* p = entry ? FindByStem(entry->stem) : nullptr;
+        return p != nullptr && KeepsOldLine(*p, entry->key);
+    });
+    std::vector<std::string> lines = old.value_or(std::vector<std::string>{});
 
     for (Node& p : Reactions()) {
         const auto commit = [&](auto& committed, const auto& session, std::string_view key) {
@@ -350,14 +355,10 @@ bool LList::EraseFileNameEntries(std::string_view stem) {
     const std::string path = JoinPath(options.kvr_path, kEditsFileName);
     if (!FileExists(path))
         return true;
-    const auto old = ReadLines(path);
-    if (!old)
-        return false;
-    std::vector<std::string> kept;
-    for (const std::string& line : *old) {
+    const FileLock lock(path);
+    const auto kept = KeptLines(path, [stem](std::string_view line) {
         const auto entry = ParseEditLine(line);
-        if (entry && !SameText(entry->stem, stem))
-            kept.push_back(line);
-    }
-    return WriteFileAtomically(path, JoinLines(kept));
+        return entry && !SameText(entry->stem, stem);
+    });
+    return kept && WriteFileAtomically(path, JoinLines(*kept));
 }

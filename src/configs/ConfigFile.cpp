@@ -26,11 +26,8 @@ std::string ConfigPath(const Options& options) {
     return JoinPath(options.kvr_path.view(), "USER.CFG");
 }
 
-std::optional<std::vector<std::string>> ReadConfigLines(const Options& options) {
-    const auto bytes = ReadFileBytes(ConfigPath(options));
-    if (!bytes)
-        return std::nullopt;
-    return SplitLines(*bytes, kReadLineLength);
+LineReader ConfigLines(const Options& options) {
+    return LineReader(ConfigPath(options), kReadLineLength);
 }
 
 void NoticeUnreadLines() {
@@ -64,61 +61,74 @@ int HeldLines(const ConfigTable& table) {
     return held;
 }
 
+void ReportWriteFailure() {
+    ShowMessageBox(nullptr, "Error writing to file", "Oops!", MsgIcon::Warning);
+}
+
 } // namespace
 
 void Initialize(ConfigTable& table) {
     table.fill(std::string());
 }
 
-bool WriteOut(const Options& options, const ConfigTable& table) {
+bool WriteOut(const Options& options, const ConfigTable& table, std::string_view unread) {
     std::vector<std::string> lines;
     for (const std::string& line : table)
         if (!line.empty())
             lines.push_back(line);
-    if (WriteFileAtomically(ConfigPath(options), JoinLines(lines)))
+    if (WriteFileAtomically(ConfigPath(options), {JoinLines(lines), unread}))
         return true;
-    ShowMessageBox(nullptr, "Error writing to file", "Oops!", MsgIcon::Warning);
+    ReportWriteFailure();
     return false;
 }
 
-void ReadConfigTable(const Options& options, ConfigTable& table) {
+bool ReadConfigTable(const Options& options, ConfigTable& table, std::string* unread) {
     Initialize(table);
-    const auto lines = ReadConfigLines(options);
-    if (!lines)
-        return;
+    const std::string path = ConfigPath(options);
+    LineReader reader(path, kReadLineLength);
+    if (!reader.IsOpen())
+        return !FileExists(path);
     int held = 0;
-    std::size_t next = 0;
     // An empty line does not advance, so the next line overwrites it.
-    for (; next < lines->size() && held < kConfigLines; ++next) {
-        table[held] = (*lines)[next];
+    while (held < kConfigLines && reader.Next(table[held]))
         if (!table[held].empty())
             ++held;
+    const std::optional<std::string> rest = reader.Rest();
+    if (!rest) {
+        Initialize(table);
+        return false;
     }
-    if (held == kConfigLines && next < lines->size())
+    if (!rest->empty())
         NoticeUnreadLines();
+    if (unread)
+        *unread = *rest;
+    return true;
 }
 
 std::vector<std::string> LoadUpCombo(const Options& options, int limit) {
     std::vector<std::string> names;
-    const auto lines = ReadConfigLines(options);
-    if (!lines)
-        return names;
+    LineReader reader = ConfigLines(options);
+    std::string line;
     // Here blank lines count towards the 20.
-    for (std::size_t i = 0; i < lines->size() && i < kConfigLines; ++i) {
-        const std::string_view line = (*lines)[i];
+    for (int i = 0; i < kConfigLines && reader.Next(line); ++i)
         // Measured in characters as shown, the way the dialogs' name field counts them.
-        if (IsNameLine(line) && DecodeText(line.substr(1)).size() < limit)
-            names.emplace_back(line.substr(1));
-    }
-    if (lines->size() > kConfigLines)
+        if (IsNameLine(line) && DecodeText(std::string_view(line).substr(1)).size() < limit)
+            names.push_back(line.substr(1));
+    if (reader.Next(line))
         NoticeUnreadLines();
     return names;
 }
 
 SaveOutcome SaveConfig(const Options& options, const LList& ls, std::string_view name,
                        QObject* owner) {
+    const FileLock lock(ConfigPath(options));
     ConfigTable table;
-    ReadConfigTable(options, table);
+    std::string unread;
+    // A file that cannot be read is never replaced: its configurations would be lost.
+    if (!ReadConfigTable(options, table, &unread)) {
+        ReportWriteFailure();
+        return SaveOutcome::WriteFailed;
+    }
     const int held = HeldLines(table);
     const int found = static_cast<int>(FindNameLine(table, name));
     const bool hasReactionLine = found + 1 < held && !IsNameLine(table[found + 1]);
@@ -154,12 +164,17 @@ SaveOutcome SaveConfig(const Options& options, const LList& ls, std::string_view
         table[held] = nameLine.substr(0, CutLength(nameLine, kTableLineLength));
         table[held + 1] = std::move(stems);
     }
-    return WriteOut(options, table) ? SaveOutcome::Saved : SaveOutcome::WriteFailed;
+    return WriteOut(options, table, unread) ? SaveOutcome::Saved : SaveOutcome::WriteFailed;
 }
 
 void DeleteConfig(const Options& options, std::string_view name, QObject* owner) {
+    const FileLock lock(ConfigPath(options));
     ConfigTable table;
-    ReadConfigTable(options, table);
+    std::string unread;
+    if (!ReadConfigTable(options, table, &unread)) {
+        ReportWriteFailure();
+        return;
+    }
     const std::size_t found = FindNameLine(table, name);
     if (found < table.size()) {
         table[found].clear();
@@ -170,30 +185,30 @@ void DeleteConfig(const Options& options, std::string_view name, QObject* owner)
             table[found + 1].clear();
     }
     // Also when the name is not there: the file is rewritten without its blank lines.
-    WriteOut(options, table);
+    WriteOut(options, table, unread);
 }
 
 std::vector<std::string> ListConfigNames(const Options& options) {
     std::vector<std::string> names;
-    for (const std::string& line : ReadConfigLines(options).value_or(std::vector<std::string>()))
+    LineReader reader = ConfigLines(options);
+    for (std::string line; reader.Next(line);)
         if (IsNameLine(line))
             names.push_back(line.substr(1));
     return names;
 }
 
 bool LoadConfig(const Options& options, LList& ls, std::string_view name) {
-    const auto lines = ReadConfigLines(options);
-    if (!lines)
+    LineReader reader = ConfigLines(options);
+    if (!reader.IsOpen())
         return false;
+    std::string line;
+    while (reader.Next(line) && !IsNameLineOf(line, name)) {
+    }
     std::string gathered;
-    for (std::size_t i = FindNameLine(*lines, name) + 1; i < lines->size(); ++i) {
-        const std::string& line = (*lines)[i];
-        if (IsNameLine(line))
-            break;
+    while (reader.Next(line) && !IsNameLine(line))
         // A line that would make the text too long is passed over; a shorter one may fit.
         if (gathered.size() + line.size() < kGatheredLength)
             gathered += line;
-    }
     // Also for a name that is gone or whose name line is the last line: deselecting
     // everything then would leave the student without any reaction.
     if (gathered.empty()) {

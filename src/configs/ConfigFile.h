@@ -18,12 +18,15 @@ using ConfigTable = std::array<std::string, kConfigLines>;
 
 void Initialize(ConfigTable& table);
 
-// Rewrites USER.CFG in one step with the non-empty lines in order. On failure shows
-// "Error writing to file", leaves the file as it was and returns false.
-bool WriteOut(const Options& options, const ConfigTable& table);
+// Rewrites USER.CFG in one step with the non-empty lines in order, then the bytes the
+// table was not read from. On failure shows "Error writing to file", leaves the file as
+// it was and returns false.
+bool WriteOut(const Options& options, const ConfigTable& table, std::string_view unread = {});
 
-// Reads the first 20 non-empty lines; a missing file leaves the table empty.
-void ReadConfigTable(const Options& options, ConfigTable& table);
+// Reads the first 20 non-empty lines, and gives what follows them as `unread`; a missing
+// file leaves the table empty. False, with an empty table, when the file is there but
+// cannot be read.
+bool ReadConfigTable(const Options& options, ConfigTable& table, std::string* unread = nullptr);
 
 // The names the save and delete dialogs list: those of the first 20 lines that are
 // shorter than `limit`.
@@ -36,6 +39,7 @@ SaveOutcome SaveConfig(const Options& options, const LList& ls, std::string_view
                        QObject* owner);
 
 // Removes the configuration `name` (and rewrites the file even when it is not there).
+// Saving and deleting hold the file's lock from reading it to writing it.
 void DeleteConfig(const Options& options, std::string_view name, QObject* owner);
 
 // Every name in the whole file, in file order, for the start-up chooser.

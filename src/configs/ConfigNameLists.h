@@ -21,9 +21,7 @@
 
 // Alphabetically without regard to case; names that compare equal keep their file order.
 inline void SortNoCase(std::vector<std::string>& names) {
-    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return CompareTextNoCase(a, b) < 0;
-    });
+    StableSortNoCase(names);
 }
 
 // The names of a catalogue list in the list boxes' order.

@@ -33,11 +33,16 @@ StartDialog::StartDialog(QWidget* parent, const Options& options, LList& ls, App
 void StartDialog::SetupWindow() {
     BaseDialog::SetupWindow();
     loadButton->setEnabled(true);
+    // One font, one line each: without this the list measures every name's text.
+    configList->setUniformItemSizes(true);
     std::vector<std::string> names = ListConfigNames(options);
     SortNoCase(names);
     for (const std::string& name : names) {
-        auto* item = new QListWidgetItem(DecodeText(name), configList);
+        // Complete before it joins the list: each change to a listed item lays out the
+        // whole list again, which made a long file take minutes.
+        auto* item = new QListWidgetItem(DecodeText(name));
         item->setData(Qt::UserRole, NameData(name));
+        configList->addItem(item);
         ++numConfigs;
     }
     if (numConfigs == 0)

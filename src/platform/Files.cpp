@@ -1,15 +1,105 @@
 #include "platform/Files.h"
 
-#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
+#include <QLockFile>
 #include <QSaveFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <utility>
+
 namespace {
-// File names are bytes on this system; Qt's own codec maps them both ways.
-QString ToPath(std::string_view path) {
-    return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+
+constexpr std::size_t kBlockSize = 64 * 1024;
+
+QByteArray Bytes(std::string_view text) {
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+} // namespace
+
+// Qt names files by text, converted with QFile::encodeName and decodeName; a path whose
+// bytes are no text in that encoding (a folder named in Latin-1) would not survive it.
+// Such a path is reached through its folder, opened by its bytes.
+class QtPath {
+public:
+    explicit QtPath(std::string_view path) : text(QFile::decodeName(Bytes(path))) {
+        if (QFile::encodeName(text) == Bytes(path))
+            return;
+        const std::size_t slash = path.rfind('/');
+        if (slash == std::string_view::npos)
+            return;
+        const std::string folder(path.substr(0, slash + 1));
+        const QString name = QFile::decodeName(Bytes(path.substr(slash + 1)));
+        folderFd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (folderFd >= 0)
+            text = QStringLiteral("/proc/self/fd/%1/").arg(folderFd) + name;
+    }
+    ~QtPath() {
+        if (folderFd >= 0)
+            close(folderFd);
+    }
+    QtPath(const QtPath&) = delete;
+    QtPath& operator=(const QtPath&) = delete;
+
+    const QString& Text() const { return text; }
+
+private:
+    QString text;
+    int folderFd = -1;
+};
+
+namespace {
+
+// The kind of entry at `path`, following links; 0 when there is none.
+mode_t KindOf(std::string_view path) {
+    struct stat status {};
+    return stat(std::string(path).c_str(), &status) == 0 ? status.st_mode & S_IFMT : 0;
+}
+
+// A plain file opened for reading, or -1.
+int OpenPlainFile(std::string_view path) {
+    if (KindOf(path) != S_IFREG)
+        return -1;
+    const int fd = open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat status {};
+    if (fd >= 0 && (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Appends up to `size` bytes read from `fd`; the count read, 0 at the end, -1 on failure.
+ssize_t ReadBlock(int fd, std::string& bytes, std::size_t size) {
+    const std::size_t old = bytes.size();
+    bytes.resize(old + size);
+    ssize_t got = 0;
+    do
+        got = read(fd, bytes.data() + old, size);
+    while (got < 0 && errno == EINTR);
+    bytes.resize(old + static_cast<std::size_t>(got > 0 ? got : 0));
+    return got;
+}
+
+// How long ago the entry at `path` was last changed; 0 when there is none.
+std::int64_t MillisecondsSinceModified(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0)
+        return 0;
+    const auto modified = std::chrono::seconds(status.st_mtim.tv_sec) +
+                          std::chrono::nanoseconds(status.st_mtim.tv_nsec);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch() - modified)
+        .count();
+}
+
 } // namespace
 
 std::string JoinPath(std::string_view folder, std::string_view name) {
@@ -21,52 +111,150 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
 }
 
 bool FolderExists(std::string_view folder) {
-    return !folder.empty() && QFileInfo(ToPath(folder)).isDir();
+    return !folder.empty() && KindOf(folder) == S_IFDIR;
 }
 
 bool FileExists(std::string_view path) {
-    return QFileInfo(ToPath(path)).isFile();
+    return KindOf(path) == S_IFREG;
 }
 
-std::optional<std::string> ReadFileBytes(std::string_view path) {
-    QFile file(ToPath(path));
-    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
+std::optional<std::string> ReadFileBytes(std::string_view path, std::uint64_t mostBytes) {
+    const int fd = OpenPlainFile(path);
+    if (fd < 0)
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes.toStdString();
-}
-
-std::vector<std::string> SplitLines(std::string_view bytes) {
-    std::vector<std::string> lines;
-    while (!bytes.empty()) {
-        const std::size_t end = bytes.find('\n');
-        std::string_view line = bytes.substr(0, end);
-        if (end != std::string_view::npos && !line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines.emplace_back(line);
-        bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
+    struct stat status {};
+    std::optional<std::string> bytes;
+    if (fstat(fd, &status) == 0 && static_cast<std::uint64_t>(status.st_size) <= mostBytes) {
+        bytes.emplace();
+        bytes->reserve(static_cast<std::size_t>(status.st_size));
+        ssize_t got = 0;
+        while ((got = ReadBlock(fd, *bytes, kBlockSize)) > 0 && bytes->size() <= mostBytes) {
+        }
+        // A file that grew past the limit while read is refused as well.
+        if (got < 0 || bytes->size() > mostBytes)
+            bytes.reset();
     }
-    return lines;
+    close(fd);
+    return bytes;
+}
+
+LineReader::LineReader(std::size_t pieceLength, int fd, bool fromBytes)
+    : pieceLength(pieceLength), fd(fd), fromBytes(fromBytes), atEnd(fromBytes) {}
+
+LineReader::LineReader(std::string_view path, std::size_t pieceLength)
+    : LineReader(pieceLength, OpenPlainFile(path), false) {}
+
+LineReader LineReader::OfBytes(std::string_view bytes, std::size_t pieceLength) {
+    LineReader reader(pieceLength, -1, true);
+    reader.buffer = bytes;
+    return reader;
+}
+
+LineReader::LineReader(LineReader&& other) noexcept
+    : pieceLength(other.pieceLength), fd(std::exchange(other.fd, -1)), fromBytes(other.fromBytes),
+      atEnd(other.atEnd), failed(other.failed), buffer(std::move(other.buffer)), at(other.at),
+      searched(other.searched) {}
+
+LineReader::~LineReader() {
+    if (fd >= 0)
+        close(fd);
+}
+
+bool LineReader::Fill() {
+    if (atEnd || fd < 0)
+        return false;
+    // The bytes already taken are dropped once they are most of the buffer.
+    if (at > buffer.size() / 2) {
+        buffer.erase(0, at);
+        searched -= at;
+        at = 0;
+    }
+    const ssize_t got = ReadBlock(fd, buffer, kBlockSize);
+    if (got <= 0) {
+        atEnd = true;
+        failed = got < 0;
+        return false;
+    }
+    return true;
+}
+
+bool LineReader::Next(std::string& line) {
+    // A piece is decided once the line feed is found within its length and a carriage
+    // return, or the bytes show that the line goes on.
+    const std::size_t window = pieceLength >= kWholeLines - 2 ? kWholeLines : pieceLength + 2;
+    for (;;) {
+        const std::size_t end =
+            window == kWholeLines ? buffer.size() : std::min(buffer.size(), at + window);
+        searched = std::max(searched, at);
+        const std::size_t lineFeed =
+            searched < end ? buffer.find('\n', searched) : std::string::npos;
+        if (lineFeed != std::string::npos && lineFeed < end) {
+            std::size_t length = lineFeed - at;
+            if (length > 0 && buffer[lineFeed - 1] == '\r')
+                --length;
+            if (length <= pieceLength) {
+                // Files of millions of empty lines are read at the speed of the disk.
+                if (length == 0)
+                    line.clear();
+                else
+                    line.assign(buffer, at, length);
+                at = lineFeed + 1;
+                return true;
+            }
+            line.assign(buffer, at, pieceLength);
+            at += pieceLength;
+            return true;
+        }
+        searched = end;
+        if (end - at >= window) {
+            line.assign(buffer, at, pieceLength);
+            at += pieceLength;
+            return true;
+        }
+        if (!Fill()) {
+            if (failed || at == buffer.size())
+                return false;
+            // The last line, without a line end.
+            const std::size_t length = std::min(buffer.size() - at, pieceLength);
+            line.assign(buffer, at, length);
+            at += length;
+            return true;
+        }
+    }
+}
+
+std::optional<std::string> LineReader::Rest() {
+    // Read into the buffer itself, sized once for the file, so the rest is held only once.
+    buffer.erase(0, at);
+    searched = at = 0;
+    struct stat status {};
+    if (fd >= 0 && fstat(fd, &status) == 0)
+        buffer.reserve(static_cast<std::size_t>(status.st_size));
+    while (Fill()) {
+    }
+    if (failed)
+        return std::nullopt;
+    return std::move(buffer);
 }
 
 std::vector<std::string> SplitLines(std::string_view bytes, std::size_t pieceLength) {
-    std::vector<std::string> pieces;
-    for (const std::string& line : SplitLines(bytes)) {
-        if (line.empty())
-            pieces.push_back(line);
-        for (std::size_t at = 0; at < line.size(); at += pieceLength)
-            pieces.push_back(line.substr(at, pieceLength));
-    }
-    return pieces;
+    LineReader reader = LineReader::OfBytes(bytes, pieceLength);
+    std::vector<std::string> lines;
+    for (std::string line; reader.Next(line);)
+        lines.push_back(line);
+    return lines;
 }
 
 std::optional<std::vector<std::string>> ReadLines(std::string_view path) {
-    auto bytes = ReadFileBytes(path);
-    if (!bytes)
+    LineReader reader(path);
+    if (!reader.IsOpen())
         return std::nullopt;
-    return SplitLines(*bytes);
+    std::vector<std::string> lines;
+    for (std::string line; reader.Next(line);)
+        lines.push_back(line);
+    if (reader.Failed())
+        return std::nullopt;
+    return lines;
 }
 
 std::string JoinLines(const std::vector<std::string>& lines) {
@@ -78,19 +266,58 @@ std::string JoinLines(const std::vector<std::string>& lines) {
     return bytes;
 }
 
-bool WriteFileAtomically(std::string_view path, std::string_view bytes) {
-    QSaveFile file(ToPath(path));
+bool WriteFileAtomically(std::string_view path, std::initializer_list<std::string_view> parts) {
+    const QtPath target(path);
+    QSaveFile file(target.Text());
+    // Used only when the folder refuses the temporary file and the file may be written.
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const auto size = static_cast<qint64>(bytes.size());
+    for (const std::string_view bytes : parts) {
+        const auto size = static_cast<qint64>(bytes.size());
+        if (file.write(bytes.data(), size) != size) {
+            file.cancelWriting();
+            return false;
+        }
+    }
     // commit() alone can miss a failed final write (a full disk) and still rename.
-    if (file.write(bytes.data(), size) != size || !file.flush()) {
+    if (!file.flush()) {
         file.cancelWriting();
         return false;
     }
     return file.commit();
 }
 
-bool RemoveFile(std::string_view path) {
-    return QFile::remove(ToPath(path));
+bool WriteFileAtomically(std::string_view path, std::string_view bytes) {
+    return WriteFileAtomically(path, {bytes});
 }
+
+bool RemoveFile(std::string_view path) {
+    return unlink(std::string(path).c_str()) == 0;
+}
+
+FileLock::FileLock(std::string_view path)
+    : lockName(std::make_unique<QtPath>(std::string(path) + ".lock")),
+      lock(std::make_unique<QLockFile>(lockName->Text())) {
+    // A rewrite takes milliseconds: a lock held longer than this was left behind.
+    constexpr int kStaleMilliseconds = 10000;
+    // A holder that died between making the lock file and writing its name into it
+    // leaves a lock Qt can judge by age only; a live holder keeps a native lock on it.
+    constexpr std::int64_t kUnheldMilliseconds = 500;
+    constexpr unsigned kPollMicroseconds = 5000;
+    lock->setStaleLockTime(kStaleMilliseconds);
+    const std::string lockPath = std::string(path) + ".lock";
+    QElapsedTimer waited;
+    waited.start();
+    // After the wait, or where no lock file can be made, the work goes on unlocked rather
+    // than not at all.
+    while (!lock->tryLock(0) && lock->error() == QLockFile::LockFailedError &&
+           waited.elapsed() < 2 * kStaleMilliseconds) {
+        // Refused while the holder's native lock is on it.
+        if (MillisecondsSinceModified(lockPath) > kUnheldMilliseconds)
+            lock->removeStaleLockFile();
+        usleep(kPollMicroseconds);
+    }
+}
+
+FileLock::~FileLock() = default;

@@ -1,35 +1,102 @@
 #pragma once
 
+#include <cstdint>
+#include <initializer_list>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class QLockFile;
+class QtPath;
+
 // Files are always named by folder and bare name; the process's current folder is
-// never changed.
+// never changed. Paths are the system's bytes and are used as they are.
 std::string JoinPath(std::string_view folder, std::string_view name);
 bool FolderExists(std::string_view folder);
 bool FileExists(std::string_view path);
 
-// The whole file as bytes, or nothing when it cannot be read.
-std::optional<std::string> ReadFileBytes(std::string_view path);
+inline constexpr std::uint64_t kAnySize = std::numeric_limits<std::uint64_t>::max();
 
-// Splits file bytes into lines: a line feed ends a line and a carriage return just
-// before it is dropped; a last line without a line end counts, an empty tail does not.
-std::vector<std::string> SplitLines(std::string_view bytes);
+// The whole file as bytes, or nothing when it cannot be read or holds more than
+// `mostBytes` (which is then not read at all).
+std::optional<std::string> ReadFileBytes(std::string_view path, std::uint64_t mostBytes = kAnySize);
 
-// The same, for readers with a line buffer: a line longer than `pieceLength` is taken
-// as several lines of at most that length.
-std::vector<std::string> SplitLines(std::string_view bytes, std::size_t pieceLength);
+inline constexpr std::size_t kWholeLines = std::numeric_limits<std::size_t>::max();
 
-// The lines of a file, or nothing when it cannot be opened.
+// Takes a file or bytes apart into lines, holding only the line at hand and a block of
+// the file: a line feed ends a line and a carriage return just before it is dropped; a
+// last line without a line end counts, an empty tail does not. For readers with a line
+// buffer, a line longer than `pieceLength` is taken as several lines of at most that
+// length.
+class LineReader {
+public:
+    explicit LineReader(std::string_view path, std::size_t pieceLength = kWholeLines);
+    static LineReader OfBytes(std::string_view bytes, std::size_t pieceLength = kWholeLines);
+    ~LineReader();
+    LineReader(LineReader&& other) noexcept;
+    LineReader& operator=(LineReader&&) = delete;
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    // False when the file is missing, is no plain file or cannot be opened.
+    bool IsOpen() const { return fd >= 0 || fromBytes; }
+    // The next line, or false at the end of the file or when reading fails.
+    bool Next(std::string& line);
+    // Whether reading stopped at a failure rather than at the end of the file.
+    bool Failed() const { return failed; }
+    // The bytes not yet taken as lines, read to the end of the file; nothing when
+    // reading fails.
+    std::optional<std::string> Rest();
+
+private:
+    LineReader(std::size_t pieceLength, int fd, bool fromBytes);
+    // Reads another block; false at the end of the file or on a failure.
+    bool Fill();
+
+    std::size_t pieceLength;
+    int fd = -1;
+    bool fromBytes = false;
+    bool atEnd = false;
+    bool failed = false;
+    std::string buffer;
+    std::size_t at = 0;
+    // Up to here the buffer is known to hold no line feed.
+    std::size_t searched = 0;
+};
+
+// Splits bytes as LineReader does.
+std::vector<std::string> SplitLines(std::string_view bytes, std::size_t pieceLength = kWholeLines);
+
+// The lines of a file, or nothing when it cannot be opened or read.
 std::optional<std::vector<std::string>> ReadLines(std::string_view path);
 
 // Ends every line with a carriage return and a line feed, as the program writes text.
 std::string JoinLines(const std::vector<std::string>& lines);
 
 // Replaces the file's content in one step: when anything fails, the old file stays
-// whole and false is returned.
+// whole and false is returned. Only where the folder refuses a new file but the file
+// itself may be written is it written in place.
 bool WriteFileAtomically(std::string_view path, std::string_view bytes);
+// The same for content in parts, written one after the other.
+bool WriteFileAtomically(std::string_view path, std::initializer_list<std::string_view> parts);
 
 bool RemoveFile(std::string_view path);
+
+// While it lives, no other copy of the program holding one for the same file reads or
+// rewrites that file: a lock file beside it, taken over when its holder has died or
+// held it too long. Where no lock file can be made (a read-only folder) nothing is held
+// and the work goes on, as it would alone.
+class FileLock {
+public:
+    explicit FileLock(std::string_view path);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    std::unique_ptr<QtPath> lockName;
+    std::unique_ptr<QLockFile> lock;
+};

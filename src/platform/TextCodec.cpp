@@ -14,3 +14,7 @@ QString DecodeText(std::string_view bytes) {
 std::string EncodeText(const QString& text) {
     return text.toUtf8().toStdString();
 }
+
+std::string EncodeShownText(const QString& text, std::string_view shown) {
+    return text == DecodeText(shown) ? std::string(shown) : EncodeText(text);
+}

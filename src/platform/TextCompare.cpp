@@ -4,6 +4,9 @@
 
 #include <QCollator>
 
+#include <algorithm>
+#include <numeric>
+
 namespace {
 
 int Sign(int value) {
@@ -17,6 +20,11 @@ int Collate(const QCollator& collator, std::string_view a, std::string_view b) {
 QCollator MakeCollator(Qt::CaseSensitivity sensitivity) {
     QCollator collator;
     collator.setCaseSensitivity(sensitivity);
+    return collator;
+}
+
+const QCollator& NoCaseCollator() {
+    static const QCollator collator = MakeCollator(Qt::CaseInsensitive);
     return collator;
 }
 
@@ -34,6 +42,23 @@ int CompareText(std::string_view a, std::string_view b) {
 }
 
 int CompareTextNoCase(std::string_view a, std::string_view b) {
-    static const QCollator collator = MakeCollator(Qt::CaseInsensitive);
-    return Collate(collator, a, b);
+    return Collate(NoCaseCollator(), a, b);
+}
+
+void StableSortNoCase(std::vector<std::string>& texts) {
+    std::vector<QString> decoded;
+    decoded.reserve(texts.size());
+    for (const std::string& text : texts)
+        decoded.push_back(DecodeText(text));
+    std::vector<std::size_t> order(texts.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    const QCollator& collator = NoCaseCollator();
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return collator.compare(decoded[a], decoded[b]) < 0;
+    });
+    std::vector<std::string> sorted;
+    sorted.reserve(texts.size());
+    for (std::size_t at : order)
+        sorted.push_back(std::move(texts[at]));
+    texts = std::move(sorted);
 }

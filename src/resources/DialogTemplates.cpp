@@ -98,6 +98,23 @@ constexpr ControlTemplate kOptionsControls[] = {
     {OptionsControl::SpeedLabel, LeftText, nullptr, 144, 182, 73, 12, kNoStyle},
 };
 
+// The tables, the chart and the two number fields are placeholders for the dialog's own.
+constexpr ControlTemplate kProgressControls[] = {
+    {kNoControlId, LeftText, "Reactions by group:", 4, 4, 150, 9, kNoStyle},
+    {ProgressControl::Counts, Custom, nullptr, 4, 14, 206, 112, kNoStyle},
+    {kNoControlId, LeftText, "Falling due on each of the next 30 days:", 216, 4, 200, 9, kNoStyle},
+    {ProgressControl::Chart, Custom, nullptr, 216, 14, 200, 90, kNoStyle},
+    {ProgressControl::Share, LeftText, nullptr, 216, 110, 200, 16, kNoStyle},
+    {kNoControlId, LeftText, "Reactions:", 4, 130, 100, 9, kNoStyle},
+    {ProgressControl::Reactions, Custom, nullptr, 4, 140, 412, 124, kNoStyle},
+    {kNoControlId, LeftText, "Desired retention:", 4, 272, 62, 9, kNoStyle},
+    {ProgressControl::Retention, Custom, nullptr, 68, 270, 40, 13, kNoStyle},
+    {kNoControlId, LeftText, "New reactions a day:", 118, 272, 72, 9, kNoStyle},
+    {ProgressControl::NewPerDay, Custom, nullptr, 192, 270, 36, 13, kNoStyle},
+    {ProgressControl::Ok, DefPushButton, "OK", 312, 270, 50, 14, kNoStyle},
+    {ProgressControl::Cancel, PushButton, "Cancel", 366, 270, 50, 14, kNoStyle},
+};
+
 // Every dialog of the program uses the 8-point dialog font.
 constexpr DialogTemplate Dialog(int id, const char* caption, int w, int h,
                                 std::span<const ControlTemplate> controls) {
@@ -134,11 +151,14 @@ constexpr DialogTemplate kModifyDialogTemplate =
 constexpr DialogTemplate kOptionsDialogTemplate =
     Dialog(6, "KVR 32 Options", 237, 194, kOptionsControls);
 
+constexpr DialogTemplate kProgressDialogTemplate =
+    Dialog(7, "Progress", 420, 288, kProgressControls);
+
 std::span<const DialogTemplate* const> AllDialogTemplates() {
     static constexpr const DialogTemplate* kAll[] = {
-        &kAboutDialogTemplate,   &kStartDialogTemplate,  &kSelectDialogTemplate,
-        &kSaveDialogTemplate,    &kDeleteDialogTemplate, &kModifyDialogTemplate,
-        &kOptionsDialogTemplate,
+        &kAboutDialogTemplate,   &kStartDialogTemplate,    &kSelectDialogTemplate,
+        &kSaveDialogTemplate,    &kDeleteDialogTemplate,   &kModifyDialogTemplate,
+        &kOptionsDialogTemplate, &kProgressDialogTemplate,
     };
     return kAll;
 }

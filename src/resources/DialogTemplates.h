@@ -88,5 +88,19 @@ enum Id : int {
 };
 }
 
+extern const DialogTemplate kProgressDialogTemplate; // 7
+namespace ProgressControl {
+enum Id : int {
+    Ok = 1,
+    Cancel = 2,
+    Counts = 101,
+    Chart = 102,
+    Share = 103,
+    Reactions = 104,
+    Retention = 105,
+    NewPerDay = 106,
+};
+}
+
 // Every template, for the checks that build them all.
 std::span<const DialogTemplate* const> AllDialogTemplates();

@@ -1,7 +1,6 @@
 #include "review/ReviewLog.h"
 
-#include <QFile>
-#include <QLockFile>
+#include "platform/Files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,26 +17,6 @@ constexpr std::size_t kLongestLine = 200;
 constexpr std::size_t kLongestStem = 64;
 
 constexpr Grade kGrades[] = {Grade::Again, Grade::Hard, Grade::Good, Grade::Easy};
-
-// Held while the log is read or appended to, so that no reader sees half an append.
-// A lock left by a killed process is taken over at once when it names its owner, and
-// once it is stale when the kill came before the owner was written into it; the lock is
-// held for one append, so a short stale time is safe, and the wait outlasts it.
-class LogLock {
-public:
-    explicit LogLock(const std::string& path)
-        : lock(QFile::decodeName(QByteArray::fromStdString(path + ".lock"))) {
-        lock.setStaleLockTime(kStaleMilliseconds);
-        locked = lock.tryLock(kWaitMilliseconds);
-    }
-    bool Locked() const { return locked; }
-
-private:
-    static constexpr int kStaleMilliseconds = 1000;
-    static constexpr int kWaitMilliseconds = 1500;
-    QLockFile lock;
-    bool locked = false;
-};
 
 // A carriage return counts as a space, so that a line end written twice over a cut one
 // ("\r\r\n") still reads.
@@ -109,9 +88,10 @@ std::optional<ReviewRecord> ParseReviewLine(std::string_view line) {
 
 ReviewLogReading ReadReviewLog(const std::string& path) {
     ReviewLogReading reading;
-    if (!QFile::exists(QFile::decodeName(QByteArray::fromStdString(path))))
+    if (access(path.c_str(), F_OK) != 0)
         return reading;
-    const LogLock lock(path);
+    // Held while the log is read or appended to, so that no reader sees half an append.
+    const FileLock lock(path);
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
                                                                &std::fclose);
     if (!file)
@@ -150,9 +130,7 @@ ReviewLogReading ReadReviewLog(const std::string& path) {
 }
 
 bool AppendReview(const std::string& path, const ReviewRecord& record) {
-    const LogLock lock(path);
-    if (!lock.Locked())
-        return false;
+    const FileLock lock(path);
     const bool existed = access(path.c_str(), F_OK) == 0;
     const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)

@@ -8,6 +8,12 @@ ReviewTime SystemNow() {
     return floor<seconds>(system_clock::now());
 }
 
+Clock ClockStartingAt(ReviewTime start) {
+    return [start, made = steady_clock::now()] {
+        return start + floor<seconds>(steady_clock::now() - made);
+    };
+}
+
 std::chrono::sys_days ReviewDay(ReviewTime time) {
     return floor<days>(time);
 }

@@ -12,6 +12,8 @@ using ReviewTime = std::chrono::sys_seconds;
 // The clock seam: the program reads the system clock, tests choose the time.
 using Clock = std::function<ReviewTime()>;
 ReviewTime SystemNow();
+// A clock that reads `start` when made and runs on from there as time passes.
+Clock ClockStartingAt(ReviewTime start);
 
 std::string FormatReviewTime(ReviewTime time);
 // Exactly the form FormatReviewTime writes, with a real date and time; nothing otherwise.

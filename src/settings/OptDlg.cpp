@@ -264,9 +264,9 @@ void OptDlg::CmOk() {
     const QString interleave = interleaveEdit->text().left(1);
     settingsCopy.interleave = interleave.isEmpty() ? 0 : interleave.toInt();
 
-    settingsCopy.avi_path = EncodeText(aviEdit->text());
-    settingsCopy.dib_path = EncodeText(dibEdit->text());
-    settingsCopy.kvr_path = EncodeText(kvrEdit->text());
+    settingsCopy.avi_path = EncodeShownText(aviEdit->text(), settingsCopy.avi_path.view());
+    settingsCopy.dib_path = EncodeShownText(dibEdit->text(), settingsCopy.dib_path.view());
+    settingsCopy.kvr_path = EncodeShownText(kvrEdit->text(), settingsCopy.kvr_path.view());
 
     settingsCopy.detspeed = speedSlider->value();
 

@@ -145,16 +145,18 @@ void RemoveWhiteSpace(std::string& text) {
 
 Options::Options(std::string startFolder) : startFolder(std::move(startFolder)) {
     const std::string iniPath = JoinPath(this->startFolder, kIniName);
-    const std::optional<std::string> bytes = ReadFileBytes(iniPath);
-    if (!bytes) {
+    // The reader has always taken lines in pieces of at most 499 bytes.
+    LineReader reader(iniPath, kLineLimit);
+    for (std::string line; reader.Next(line);)
+        if (!line.empty()) // an empty line holds no setting
+            ReadLine(line);
+    if (!reader.IsOpen() || reader.Failed()) {
         ShowMessageBox(nullptr, "Can't find kalvenor.ini", "Error", MsgIcon::Error);
         EndProcess(kFatalExitStatus);
     }
-    for (const std::string& line : SplitLines(*bytes, kLineLimit))
-        ReadLine(line);
 
     if (!aviPathFound && !dibPathFound && !kvrPathFound)
-        DiscoverFolders(iniPath, *bytes);
+        DiscoverFolders(iniPath);
     ReportMissingFolder();
     CheckRanges();
 }
@@ -198,7 +200,7 @@ void Options::ReportLine(std::string_view text, std::string_view caption, MsgIco
                        kIniName, MsgIcon::Warning);
 }
 
-void Options::DiscoverFolders(const std::string& iniPath, const std::string& iniBytes) {
+void Options::DiscoverFolders(const std::string& iniPath) {
     const std::string& home = startFolder;
     const std::string dib = JoinPath(home, "dib");
     const std::string avi = JoinPath(home, "avi");
@@ -213,14 +215,14 @@ void Options::DiscoverFolders(const std::string& iniPath, const std::string& ini
     const std::vector<std::string> lines = {"kvr_path=" + home, "avi_path=" + avi,
                                             "dib_path=" + dib};
     // A line the reader would take in pieces is not written: the next start finds the
-    // folders again instead of reading a cut one.
-    if (ReadWhole(lines)) {
-        std::string content = iniBytes;
-        if (!content.empty() && content.back() != '\n')
-            content += "\r\n";
-        content += JoinLines(lines);
-        // As before, a failed append goes unreported: the folders are known for this run.
-        WriteFileAtomically(iniPath, content);
+    // folders again instead of reading a cut one. As before, a failed append goes
+    // unreported: the folders are known for this run.
+    std::optional<std::string> content;
+    if (ReadWhole(lines) && (content = ReadFileBytes(iniPath))) {
+        if (!content->empty() && content->back() != '\n')
+            *content += "\r\n";
+        *content += JoinLines(lines);
+        WriteFileAtomically(iniPath, *content);
     }
 
     aviPathFound = dibPathFound = kvrPathFound = 1;

@@ -60,7 +60,7 @@ private:
     void ReadLine(std::string line);
     // One box for a line that is not a setting, as long as there are only a few.
     void ReportLine(std::string_view text, std::string_view caption, MsgIcon icon);
-    void DiscoverFolders(const std::string& iniPath, const std::string& iniBytes);
+    void DiscoverFolders(const std::string& iniPath);
     void ReportMissingFolder() const;
     void CheckRanges();
 

@@ -30,6 +30,12 @@ inline constexpr int GrpSortAZ = 51694;
 inline constexpr int GrpSortZA = 51695;
 inline constexpr int HelpTopics = 1211;
 inline constexpr int About = 24346;
+inline constexpr int GradeAgain = 51701;
+inline constexpr int GradeHard = 51702;
+inline constexpr int GradeGood = 51703;
+inline constexpr int GradeEasy = 51704;
+inline constexpr int StudyDue = 51705;
+inline constexpr int Progress = 51706;
 // Sent by the page after a jump, and by the frame after every resize.
 inline constexpr int ReloadCurrent = 45000;
 inline constexpr int FrameResized = 45001;
@@ -40,7 +46,18 @@ inline constexpr int EndOfJumps = 44000;
 
 // A drop-down menu of the menu bar, or a submenu of one. `None` is the place of the
 // commands that no menu shows.
-enum class MenuId { None, MenuBar, File, Control, Data, Sort, SortByReaction, SortByGroup, Help };
+enum class MenuId {
+    None,
+    MenuBar,
+    File,
+    Control,
+    Data,
+    Sort,
+    SortByReaction,
+    SortByGroup,
+    Review,
+    Help
+};
 
 struct MenuRow {
     MenuId id;
@@ -59,6 +76,7 @@ struct CommandFacts {
     bool enoughToShuffle = true;
     bool othersChosen = true;
     bool detailsHidden = true;
+    bool gradable = true;
 };
 
 struct CommandRow {
@@ -66,7 +84,7 @@ struct CommandRow {
     MenuId menu;
     bool separatorBefore;
     const char* text;
-    char key;   // plain letter, or 0
+    char key;   // plain letter or digit, or 0
     int bitmap; // toolbar bitmap number, 0 for none
     const char* hint;
     void (KvrApp::*handler)();

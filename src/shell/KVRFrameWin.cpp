@@ -5,6 +5,7 @@
 #include "settings/Options.h"
 #include "shell/CommandTable.h"
 
+#include <QCloseEvent>
 #include <QTimer>
 
 namespace {
@@ -40,6 +41,12 @@ void KVRFrameWin::showEvent(QShowEvent* event) {
         if (startupRequest)
             startupRequest();
     });
+}
+
+void KVRFrameWin::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        help->Close();
 }
 
 void KVRFrameWin::resizeEvent(QResizeEvent* event) {

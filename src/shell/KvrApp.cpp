@@ -8,8 +8,10 @@
 #include "editing/ModifyDialog.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
+#include "platform/TextCodec.h"
 #include "platform/gui/Feedback.h"
 #include "resources/Art.h"
+#include "review/Study.h"
 #include "settings/OptDlg.h"
 #include "settings/Options.h"
 #include "shell/CommandTable.h"
@@ -18,6 +20,7 @@
 #include "widgets/AboutDialog.h"
 #include "widgets/KVRGadgetWindow.h"
 #include "widgets/KVRStatic.h"
+#include "widgets/ProgressDialog.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -53,7 +56,9 @@ QString MenuText(const CommandRow& command) {
 
 } // namespace
 
-KvrApp::KvrApp(Options& options, LList& ls) : options(options), ls(ls) {
+KvrApp::KvrApp(Options& options, LList& ls, Clock clock)
+    : options(options), ls(ls), clock(std::move(clock)) {
+    FollowStudyHome();
     mainDialog = new MainDialog(options, ls);
     ownedFrame = std::make_unique<KVRFrameWin>(options, QString::fromLatin1(kCaption), mainDialog);
     frame = ownedFrame.get();
@@ -148,6 +153,7 @@ CommandFacts KvrApp::GadgetButtonsEnabler() {
     // The rules in their order; a fact that no rule reaches stays true.
     CommandFacts facts;
     facts.pastFirstFrame = currentFrame != 0;
+    facts.gradable = CanGrade();
     if (flags.startup)
         return facts;
     facts.reactionCovered = mainDialog->IsReactionCovered();
@@ -358,8 +364,10 @@ void KvrApp::StartDlg() {
     // The first reaction starts hidden until the automatic display reveals it.
     if (flags.startup)
         mainDialog->CoverReactionAndName();
-    if (!flags.cancelhit)
+    if (!flags.cancelhit) {
+        studySet.reset();
         RefreshCurrentRxn();
+    }
     ls.newConfigRequested = false;
     flags.startup = false;
     flags.cancelhit = false;
@@ -370,8 +378,10 @@ void KvrApp::SelectionDialog() {
         SelectMechDialog dialog(frame, options, ls, flags);
         dialog.exec();
     }
-    if (!flags.cancelhit)
+    if (!flags.cancelhit) {
+        studySet.reset();
         RefreshCurrentRxn();
+    }
     flags.cancelhit = false;
 }
 
@@ -402,12 +412,87 @@ void KvrApp::LoadOptDlg() {
     }
     toolbar->ticker()->SetSpeed(options.detspeed);
     mainDialog->RefreshCheckboxes();
+    FollowStudyHome();
     if (!flags.cancelhit) {
         optionsRefresh = true;
         RefreshCurrentRxn();
         optionsRefresh = false;
     }
     flags.cancelhit = false;
+}
+
+void KvrApp::FollowStudyHome() {
+    if (study && options.kvr_path.str() == studyHome)
+        return;
+    studyHome = options.kvr_path.str();
+    study = std::make_unique<Study>(studyHome, ls, clock);
+}
+
+bool KvrApp::CanGrade() const {
+    return !flags.startup && ls.IsBookmarkValid() && !mainDialog->IsNameCovered() &&
+           !mainDialog->IsReactionCovered();
+}
+
+void KvrApp::GradeCurrent(Grade grade) {
+    if (!CanGrade())
+        return;
+    const std::string stem = currentStem.str();
+    const std::optional<Card> card = study->Record(stem, grade);
+    if (!card) {
+        // The reaction stays, so that grading it again tries the file again.
+        ShowMessageBox(nullptr,
+                       "The review could not be written to kalv_review.log and was not "
+                       "counted.",
+                       "Review log", MsgIcon::Error);
+        return;
+    }
+    // The next reaction is on the page by now; the line names the graded one.
+    mainDialog->SetStudyLine(DecodeText(ls.GimmeRxnName(stem)) + QStringLiteral(" \u2014 ") +
+                             QString::fromStdString(GradeFeedback(grade, *card)));
+    OpenNextRxn();
+}
+
+void KvrApp::GradeAgain() {
+    GradeCurrent(Grade::Again);
+}
+void KvrApp::GradeHard() {
+    GradeCurrent(Grade::Hard);
+}
+void KvrApp::GradeGood() {
+    GradeCurrent(Grade::Good);
+}
+void KvrApp::GradeEasy() {
+    GradeCurrent(Grade::Easy);
+}
+
+void KvrApp::StudyDueRxns() {
+    if (flags.startup)
+        return;
+    if (!studySet)
+        studySet = ChosenStems(ls);
+    const DueList due = study->Due(*studySet);
+    if (due.stems.empty()) {
+        const std::string text = due.nextDue ? "No reaction is due now. The next one is due on " +
+                                                   ShownTime(*due.nextDue).toStdString() + "."
+                                             : std::string("No reactions are chosen to study.");
+        ShowMessageBox(nullptr, text, "Notice", MsgIcon::Information);
+        return;
+    }
+    {
+        BusyCursor busy;
+        ls.ChooseInOrder(due.stems);
+        // As after loading a configuration: the list opens at its first reaction.
+        ls.bookmark = ls.tail;
+        OpenNextRxn();
+    }
+    const auto count = static_cast<int>(due.stems.size());
+    mainDialog->SetStudyLine(count == 1 ? QStringLiteral("1 reaction to study now")
+                                        : QStringLiteral("%1 reactions to study now").arg(count));
+}
+
+void KvrApp::ProgressDlg() {
+    ProgressDialog dialog(frame, *study, ls);
+    dialog.exec();
 }
 
 void KvrApp::CmAbout() {

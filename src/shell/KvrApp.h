@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FixedText.h"
+#include "review/ReviewTime.h"
 #include "settings/AppFlags.h"
 #include "shell/CommandTable.h"
 
@@ -8,6 +9,9 @@
 
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 class KVRFrameWin;
 class KVRGadgetWindow;
@@ -15,6 +19,8 @@ class LList;
 class MainDialog;
 class Options;
 class QAction;
+class Study;
+enum class Grade;
 
 // The application: owns the main window, routes every command to its handler, decides
 // which commands are enabled and loads reactions into the page.
@@ -23,7 +29,8 @@ class KvrApp final : public QObject {
     Q_DISABLE_COPY_MOVE(KvrApp)
 
 public:
-    KvrApp(Options& options, LList& ls);
+    // The study's reviews are stamped with the times `clock` gives.
+    KvrApp(Options& options, LList& ls, Clock clock = SystemNow);
     ~KvrApp() override;
 
     // Menu, keys, size, icon and toolbar of the main window.
@@ -61,6 +68,12 @@ public:
     void DelDlg();
     void ModDlg();
     void LoadOptDlg();
+    void GradeAgain();
+    void GradeHard();
+    void GradeGood();
+    void GradeEasy();
+    void StudyDueRxns();
+    void ProgressDlg();
     void CmAbout();
     void CmExit();
     void DetTimer();
@@ -86,9 +99,21 @@ private:
     void ShowFrame();
     void Sort(void (LList::*sort)(bool), bool ascending, const char* message);
     int Frames() const;
+    // A reaction is graded once its name and its drawing both show, whether the student
+    // lifted the covers or the automatic display did.
+    bool CanGrade() const;
+    void GradeCurrent(Grade grade);
+    // The study lives in the home folder; it follows a home changed in the options.
+    void FollowStudyHome();
 
     Options& options;
     LList& ls;
     std::unique_ptr<KVRFrameWin> ownedFrame;
     std::map<int, QAction*> actions;
+    Clock clock;
+    std::string studyHome;
+    std::unique_ptr<Study> study;
+    // The set "Study due reactions" draws from: the chosen reactions at its first use
+    // since the list was last loaded, kept because the list then holds only the due ones.
+    std::optional<std::vector<std::string>> studySet;
 };

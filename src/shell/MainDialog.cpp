@@ -39,6 +39,7 @@ enum : int {
     kMechanismFrame = 653,
     kScrollBar = 102,
     kAnimation = 400,
+    kStudyLine = 660,
 };
 
 struct PageControl {
@@ -54,6 +55,7 @@ constexpr PageControl kLayout[] = {
     {kFirstCheck, 103, 105, 15, 15},      {kFirstCheck + 1, 103, 125, 15, 15},
     {kFirstCheck + 2, 103, 145, 15, 15},  {kFirstCheck + 3, 103, 165, 15, 15},
     {kMechanismFrame, 22, 187, 606, 306}, {kScrollBar, 2, 190, 15, 300},
+    {kStudyLine, 22, 496, 606, 20},
 };
 
 constexpr QRect kDrawingArea(123, 30, 500, 150);
@@ -105,6 +107,9 @@ MainDialog::MainDialog(Options& options, LList& ls, QWidget* parent)
     counter = new QLabel(this);
     counter->setAlignment(Qt::AlignCenter);
     counter->setFont(labelFont);
+    studyLine = new QLabel(this);
+    studyLine->setFont(labelFont);
+    studyLine->setTextFormat(Qt::PlainText);
 
     jumpButton = new QPushButton(this);
     jumpButton->setIcon(JumpButtonIcon(2));
@@ -141,6 +146,7 @@ MainDialog::MainDialog(Options& options, LList& ls, QWidget* parent)
     nameHidden = !options.showGroupAndName;
     // The names by which tools and tests find the page's parts.
     counter->setObjectName(QStringLiteral("counter"));
+    studyLine->setObjectName(QStringLiteral("studyLine"));
     jumpButton->setObjectName(QStringLiteral("jumpButton"));
     groupJumpButton->setObjectName(QStringLiteral("groupJumpButton"));
     mechanismFrame->setObjectName(QStringLiteral("mechanismFrame"));
@@ -173,6 +179,7 @@ void MainDialog::MoveWindows() {
         autoDisplayChecks[i]->setGeometry(Place(kFirstCheck + i));
     mechanismFrame->setGeometry(Place(kMechanismFrame));
     scrollBar->setGeometry(Place(kScrollBar));
+    studyLine->setGeometry(Place(kStudyLine));
 }
 
 void MainDialog::ShowName(bool show) {
@@ -227,6 +234,14 @@ void MainDialog::SetNumber() {
         QStringLiteral("%1 of %2").arg(ls.ReactionNumber()).arg(ls.NumberOfReactions()));
 }
 
+void MainDialog::SetStudyLine(const QString& text) {
+    studyLine->setText(text);
+}
+
+QString MainDialog::StudyLine() const {
+    return studyLine->text();
+}
+
 void MainDialog::ChkNotify() {
     options.showGroupAndName = autoDisplayChecks[0]->isChecked();
     if (autoDisplayChecks[1]->isChecked()) {
@@ -268,6 +283,8 @@ void MainDialog::FitMechanismArea(int shortfall) {
     animation->setGeometry(kPlayer);
     scrollBar->setPageStep(shortfall);
     scrollBar->setEnabled(shortfall != 0);
+    // The strip under the mechanism keeps its height; the study line moves up with it.
+    studyLine->setGeometry(Place(kStudyLine).translated(0, -shortfall));
 }
 
 void MainDialog::EvCommand(int id) {

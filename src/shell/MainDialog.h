@@ -76,6 +76,11 @@ public:
     void CloseMechanism();
     void ShowMechanismFrame(unsigned short frame);
 
+    // The line under the mechanism: when the graded reaction comes back, or how many are
+    // to study.
+    void SetStudyLine(const QString& text);
+    QString StudyLine() const;
+
     // What the page paints, for whoever checks it.
     const FixedText<152>& GroupNameText() const { return groupNameText; }
     int PaintMode() const { return paintMode; }
@@ -102,6 +107,7 @@ private:
     QFrame* mechanismFrame = nullptr;
     QScrollBar* scrollBar = nullptr;
     QLabel* counter = nullptr;
+    QLabel* studyLine = nullptr;
     int fontLevel = 0;
     QFrame* pictureFrame = nullptr;
     QPushButton* jumpButton = nullptr;

@@ -1,21 +1,87 @@
 #include "catalogue/LList.h"
+#include "platform/TerminationSignals.h"
 #include "platform/gui/QtMessageBox.h"
+#include "review/ReviewTime.h"
 #include "settings/Options.h"
+#include "shell/KVRFrameWin.h"
 #include "shell/KvrApp.h"
 
 #include <QApplication>
-#include <QDir>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+constexpr const char* kNeedsDisplay =
+    "Kalvenor 32 needs a graphical display, but none could be opened (DISPLAY or "
+    "WAYLAND_DISPLAY names it).\n";
+
+// Qt's own platforms that draw on a screen need one of these; others (offscreen) do not.
+bool DisplayNamed() {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && !platform.startsWith("xcb") && !platform.startsWith("wayland"))
+        return true;
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+QtMessageHandler qtHandler = nullptr;
+
+// A display that is named but cannot be opened makes Qt abort with advice meant for
+// developers; the student gets the one line instead.
+void EndWithoutDisplay(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg) {
+        std::fputs(kNeedsDisplay, stderr);
+        std::_Exit(EXIT_FAILURE);
+    }
+    if (qtHandler)
+        qtHandler(type, context, text);
+}
+
+// The way the student closes the program: the open dialogs, innermost first, then the
+// main window.
+void CloseEverything(KvrApp& app) {
+    while (QWidget* dialog = QApplication::activeModalWidget())
+        if (!dialog->close())
+            break;
+    app.frame->close();
+}
+
+// KVR_NOW=2026-01-31T08:05:00Z starts the study's clock at that moment: how the end-to-end
+// tests move a day on between two runs. Only that exact form is taken.
+Clock StudyClock() {
+    const char* now = std::getenv("KVR_NOW");
+    if (!now)
+        return SystemNow;
+    if (const auto start = ParseReviewTime(now))
+        return ClockStartingAt(*start);
+    std::fputs("KVR_NOW is not a time such as 2026-01-31T08:05:00Z; the system clock is used\n",
+               stderr);
+    return SystemNow;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
+    if (!DisplayNamed()) {
+        std::fputs(kNeedsDisplay, stderr);
+        return EXIT_FAILURE;
+    }
+    qtHandler = qInstallMessageHandler(EndWithoutDisplay);
     QApplication application(argc, argv);
+    qInstallMessageHandler(qtHandler);
     // Desktops match the window (its WM_CLASS, its Wayland app id) to the installed entry.
     QApplication::setApplicationName(QStringLiteral("kalvenor32"));
     QApplication::setDesktopFileName(QStringLiteral(KVR_APP_ID));
     InstallQtMessageBox();
-    // The settings come from the folder the program is started in.
-    Options options(QDir::currentPath().toStdString());
+    // The settings come from the folder the program is started in, named by its bytes.
+    std::error_code noFolder;
+    Options options(std::filesystem::current_path(noFolder).native());
     LList ls(options);
-    KvrApp app(options, ls);
+    KvrApp app(options, ls, StudyClock());
     app.InitMainWindow();
+    const TerminationSignals endOnSignal([&app] { CloseEverything(app); });
     return app.Run();
 }

@@ -4,6 +4,7 @@
 #include "platform/Files.h"
 #include "support/FileSizeLimit.h"
 #include "support/MessageRecorder.h"
+#include "support/OrdinaryUser.h"
 #include "support/TestHome.h"
 
 #include <QObject>
@@ -334,16 +335,54 @@ TEST_F(ConfigFileTest, EditingReadersHoldTheFirstTwentyLines) {
     EXPECT_EQ(table[19], "ah_acbas;");
     EXPECT_EQ(table[18], ":Config 10");
 
-    // Lines not read are not written back.
+    // Lines not read stay, as they were, after the lines rewritten.
     Choose({"ha_sn1"});
     EXPECT_EQ(SaveConfig(options, ls, "Config 1", &dialog), SaveOutcome::Saved);
     ExpectBoxes({unreadLines});
-    EXPECT_EQ(File(), ":Config 1\r\nha_sn1;\r\n" + Configs(10).substr(Configs(1).size()));
+    EXPECT_EQ(File(), ":Config 1\r\nha_sn1;\r\n" + Configs(11).substr(Configs(1).size()));
 
     // Twenty non-empty lines and blank ones among them: everything was read.
     WriteFile("\r\n" + Configs(5) + "\r\n" + Configs(10).substr(Configs(5).size()));
     ReadConfigTable(options, table);
     ExpectBoxes({});
+}
+
+TEST_F(ConfigFileTest, LinesPastTheTwentyLiveThroughEverySave) {
+    // 24 lines, the last of them cut into pieces when read, without a line end.
+    const std::string longLine(12000, 'x');
+    const std::string unread = ":Config 11\r\nah_acbas;\r\n:Config 12\r\n" + longLine;
+    WriteFile(Configs(10) + unread);
+    EXPECT_EQ(ListConfigNames(options).size(), 12u);
+
+    Choose({"ha_sn1"});
+    EXPECT_EQ(SaveConfig(options, ls, "Config 3", &dialog), SaveOutcome::Saved);
+    EXPECT_EQ(SaveConfig(options, ls, "Config 12", &dialog), SaveOutcome::TableFull);
+    DeleteConfig(options, "Config 1", &dialog);
+    DeleteConfig(options, "Config 12", &dialog);
+    ExpectBoxes({unreadLines, unreadLines, tooMany, unreadLines, unreadLines});
+
+    std::string kept = Configs(10).substr(Configs(1).size());
+    kept.replace(kept.find("ah_acbas", kept.find(":Config 3")), 8, "ha_sn1");
+    EXPECT_TRUE(File() == kept + unread) << File().substr(0, 400);
+    EXPECT_EQ(ListConfigNames(options).size(), 11u);
+}
+
+TEST_F(ConfigFileTest, AFileThatCannotBeReadIsNeverReplaced) {
+    WriteFile(Configs(2));
+    const std::string path = home.folder.file(kUserCfg);
+    ASSERT_EQ(chmod(path.c_str(), S_IWUSR), 0);
+    {
+        const AsOrdinaryUser user({home.folder.path(), path});
+        if (!user.error().empty())
+            GTEST_SKIP() << "cannot act as an ordinary user here: " << user.error();
+        ASSERT_FALSE(ReadFileBytes(path)) << "the file can still be read";
+        Choose({"ha_sn1"});
+        EXPECT_EQ(SaveConfig(options, ls, "Config 3", &dialog), SaveOutcome::WriteFailed);
+        DeleteConfig(options, "Not there", &dialog);
+        ExpectBoxes({writeError, writeError});
+    }
+    ASSERT_EQ(chmod(path.c_str(), S_IRUSR | S_IWUSR), 0);
+    EXPECT_EQ(File(), Configs(2));
 }
 
 TEST_F(ConfigFileTest, ComboCountsBlankLinesAmongTheTwenty) {

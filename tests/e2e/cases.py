@@ -60,8 +60,8 @@ class HomeCase(unittest.TestCase):
         with open(self.path("kalvenor.ini"), "wb") as f:
             f.write(settings)
 
-    def start(self):
-        program = driver.Program(display, BINARY, self.home)
+    def start(self, environment=None):
+        program = driver.Program(display, BINARY, self.home, environment)
         self.addCleanup(program.close)
         return program
 

@@ -355,13 +355,15 @@ class Window:
 
 
 class Program:
-    """The program binary started in a home folder of its own."""
+    """The program binary started in a home folder of its own, with `environment` added to
+    the display's."""
 
-    def __init__(self, display, binary, home):
+    def __init__(self, display, binary, home, environment=None):
         # What the program prints stays in its home folder, for a look after a failure.
         self.log = os.path.join(home, "program.log")
         with open(self.log, "ab") as log:
-            self.process = subprocess.Popen([binary], cwd=home, env=display.environment,
+            self.process = subprocess.Popen([binary], cwd=home,
+                                            env=dict(display.environment, **(environment or {})),
                                             stdout=log, stderr=subprocess.STDOUT)
         self.pid = self.process.pid
         self._app = None

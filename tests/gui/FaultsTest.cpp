@@ -3,6 +3,7 @@
 // its message, loses nothing already saved, and the program goes on.
 
 #include "catalogue/LList.h"
+#include "configs/ConfigFile.h"
 #include "configs/SaveDialog.h"
 #include "editing/ModifyDialog.h"
 #include "platform/Files.h"
@@ -20,9 +21,11 @@
 #include "widgets/KVAnimateCtrl.h"
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -46,6 +49,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -464,6 +469,259 @@ TEST_F(FaultsTest, ADamagedDrawingOrClipGivesItsMessageAndTheProgramGoesOn) {
         EXPECT_EQ(Boxes(), std::vector<std::string>{}) << "after the good files came back";
         EXPECT_EQ(PagePart<KVAnimateCtrl>(app->mainDialog, "animation")->FrameCount(), kClipFrames);
         EXPECT_TRUE(app->mainDialog->HasPicture());
+    }
+}
+
+TEST_F(FaultsTest, ClosingTheMainWindowClosesTheHelpViewerAndEndsTheProgram) {
+    StartWithMediaOfTwoReactions();
+    Put(JoinPath(temp.path(), "kalvenor.hlp"), "<p>Help</p>");
+    const auto helpWindows = [] {
+        int shown = 0;
+        for (const QWidget* window : QApplication::topLevelWidgets())
+            shown += window->isVisible() && window->windowTitle() == QStringLiteral("Kalvenor 32 Help");
+        return shown;
+    };
+    // File > Exit and the close box alike, from a running event loop.
+    for (const bool byMenu : {true, false}) {
+        SCOPED_TRACE(byMenu ? "File > Exit" : "the close box");
+        app->frame->show();
+        app->HelpTopics();
+        ASSERT_EQ(helpWindows(), 1);
+        QTimer::singleShot(0, [this, byMenu] {
+            if (byMenu)
+                app->CmExit();
+            else
+                app->frame->close();
+        });
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QApplication::exit(1); });
+        guard.start(5000);
+        EXPECT_EQ(QApplication::exec(), 0) << "the program did not end";
+        EXPECT_EQ(helpWindows(), 0);
+    }
+}
+
+// The program itself, started in `home` with `environment`, its standard error read
+// through a pipe.
+class ProgramRun {
+public:
+    ProgramRun(const std::string& home, std::vector<std::string> environment) {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+        posix_spawn_file_actions_addchdir_np(&actions, home.c_str());
+        std::string program = KVR_PROGRAM;
+        char* argv[] = {program.data(), nullptr};
+        std::vector<char*> envp;
+        for (std::string& entry : environment)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data()) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        errors = fds[0];
+    }
+    ~ProgramRun() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        close(errors);
+    }
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+
+    // Whether the program catches `signal` within a few seconds of starting.
+    bool WaitUntilCatching(int signal) const {
+        for (int attempt = 0; attempt < 500; ++attempt) {
+            std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+            for (std::string line; std::getline(status, line);)
+                if (line.rfind("SigCgt:", 0) == 0 &&
+                    (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1)
+                    return true;
+            QTest::qSleep(10);
+        }
+        return false;
+    }
+    void Signal(int signal) const { kill(pid, signal); }
+
+    // The wait status and everything written to standard error, once the program ended.
+    int Wait(std::string& written) {
+        char block[4096];
+        for (ssize_t got; (got = read(errors, block, sizeof block)) > 0;)
+            written.append(block, static_cast<std::size_t>(got));
+        int status = 0;
+        waitpid(pid, &status, 0);
+        pid = -1;
+        return status;
+    }
+
+private:
+    pid_t pid = -1;
+    int errors = -1;
+};
+
+// The environment of this test without the variables that name a display.
+std::vector<std::string> EnvironmentWithoutDisplay() {
+    std::vector<std::string> kept;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string variable(*entry);
+        if (variable.rfind("DISPLAY=", 0) != 0 && variable.rfind("WAYLAND_DISPLAY=", 0) != 0 &&
+            variable.rfind("QT_QPA_PLATFORM=", 0) != 0)
+            kept.push_back(variable);
+    }
+    return kept;
+}
+
+TEST_F(FaultsTest, WithoutADisplayTheProgramSaysSoInOneLineAndFails) {
+    WriteHome(temp.path(), temp.path());
+    struct Case {
+        const char* name;
+        std::vector<std::string> extra;
+    };
+    const Case cases[] = {
+        {"none named", {}},
+        {"one named that is not there", {"DISPLAY=:4711"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> environment = EnvironmentWithoutDisplay();
+        environment.insert(environment.end(), c.extra.begin(), c.extra.end());
+        ProgramRun run(temp.path(), environment);
+        std::string written;
+        const int status = run.Wait(written);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << status;
+        const std::string line =
+            "Kalvenor 32 needs a graphical display, but none could be opened (DISPLAY or "
+            "WAYLAND_DISPLAY names it).\n";
+        if (c.extra.empty())
+            EXPECT_EQ(written, line);
+        else
+            EXPECT_TRUE(written.size() >= line.size() &&
+                        written.compare(written.size() - line.size(), line.size(), line) == 0)
+                << written;
+    }
+}
+
+TEST_F(FaultsTest, ASignalToEndClosesTheProgramTheNormalWay) {
+    WriteHome(temp.path(), temp.path());
+    const auto before = Snapshot(temp.path());
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        std::vector<std::string> environment = EnvironmentWithoutDisplay();
+        environment.push_back("QT_QPA_PLATFORM=offscreen");
+        ProgramRun run(temp.path(), environment);
+        ASSERT_TRUE(run.WaitUntilCatching(signal));
+        run.Signal(signal);
+        std::string written;
+        const int status = run.Wait(written);
+        // The chooser at the start cannot be cancelled: closing it quits the program.
+        EXPECT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(Snapshot(temp.path()), before) << "nothing is left behind or changed";
+    }
+}
+
+TEST_F(FaultsTest, AHomeFolderNamedInLatin1WorksAcrossARestart) {
+    WriteMedia("ah_acbas");
+    WriteMedia("ah_alkox");
+    // Qt's own file names cannot even name this folder, so it is made and filled by bytes.
+    const std::string home = JoinPath(temp.path(), "\xdc" "bung");
+    ASSERT_EQ(mkdir(home.c_str(), S_IRWXU), 0);
+    ASSERT_TRUE(WriteFileAtomically(JoinPath(home, "kalvenor.ini"),
+                                    "avi_path=" + media + "\r\ndib_path=" + media +
+                                        "\r\nkvr_path=" + home + "\r\n"));
+    ReadSettings(home);
+    Start();
+    EXPECT_EQ(SaveConfig(*options, *ls, "Week 9", nullptr), SaveOutcome::Saved);
+    // The options dialog shows the folder as Latin-1 and saves it as it was.
+    WhenOpen<OptDlg>([](OptDlg& dialog) {
+        FindControl<QSlider>(&dialog, 110)->setValue(4);
+        FindControl<QPushButton>(&dialog, 1)->click();
+    });
+    app->LoadOptDlg();
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+
+    app.reset();
+    ls.reset();
+    ReadSettings(home);
+    EXPECT_EQ(options->kvr_path.str(), home);
+    EXPECT_EQ(options->detspeed, 4);
+    EXPECT_EQ(ListConfigNames(*options), std::vector<std::string>{"Week 9"});
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+
+    // The program itself, started there, gets past its settings to its windows.
+    {
+        std::vector<std::string> environment = EnvironmentWithoutDisplay();
+        environment.push_back("QT_QPA_PLATFORM=offscreen");
+        ProgramRun run(home, environment);
+        EXPECT_TRUE(run.WaitUntilCatching(SIGTERM)) << "the program stopped before its windows";
+    }
+    // Nor can the temporary folder's own clean-up name it.
+    std::filesystem::remove_all(home);
+}
+
+// A run-length drawing of a few bytes whose header claims `side` x `side` pixels.
+std::string ClaimedDrawing(std::uint32_t side) {
+    std::string bytes;
+    const auto put = [&bytes](std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    constexpr std::uint32_t kDataAt = 14 + 40 + 8, kRle8 = 1;
+    bytes += "BM";
+    put(kDataAt + 4, 4);
+    put(0, 4);
+    put(kDataAt, 4);
+    put(40, 4);
+    put(side, 4);
+    put(side, 4);
+    put(1, 2);
+    put(8, 2);
+    put(kRle8, 4);
+    put(4, 4);
+    put(0, 4);
+    put(0, 4);
+    put(2, 4);
+    put(0, 4);
+    put(0x000000, 4); // black
+    put(0xFFFFFF, 4); // white
+    bytes += std::string("\x02\x01\x00\x01", 4); // two white pixels, end of the drawing
+    return bytes;
+}
+
+TEST_F(FaultsTest, AHugeOrALyingDrawingIsRefusedBeforeItsPixelsAreRead) {
+    StartWithMediaOfTwoReactions();
+    const std::string good = Bytes(DrawingPath("ah_acbas"));
+    constexpr qint64 kMostBytes = 16 << 20;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        qint64 size; // the file is grown to this size without writing, as a sparse file
+        bool shown;
+    };
+    const Case cases[] = {
+        {"a good drawing padded to 16 MB", good, kMostBytes, true},
+        {"a good drawing padded to a byte more", good, kMostBytes + 1, false},
+        {"a good drawing padded to 1 GB", good, qint64{1} << 30, false},
+        {"a few bytes claiming 4096 x 4096", ClaimedDrawing(4096), 0, true},
+        {"a few bytes claiming 4097 x 4097", ClaimedDrawing(4097), 0, false},
+        {"a few bytes claiming 5790 x 5790", ClaimedDrawing(5790), 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Put(DrawingPath("ah_acbas"), c.bytes);
+        if (c.size > 0) {
+            ASSERT_TRUE(QFile::resize(QString::fromStdString(DrawingPath("ah_acbas")), c.size));
+        }
+        Reload();
+        EXPECT_EQ(app->mainDialog->HasPicture(), c.shown);
+        EXPECT_EQ(Boxes(), c.shown ? std::vector<std::string>{}
+                                   : std::vector<std::string>{kNoDrawing});
     }
 }
 

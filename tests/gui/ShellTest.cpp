@@ -84,7 +84,8 @@ TEST_F(ShellTest, BuildsTheMenusAndTheToolbarFromTheCommandTable) {
     std::vector<std::string> menus;
     for (QAction* menu : app.frame->menuBar()->actions())
         menus.push_back(menu->text().toStdString());
-    EXPECT_EQ(menus, (std::vector<std::string>{"&File", "&Control", "&Data", "&Sort", "&Help"}));
+    EXPECT_EQ(menus, (std::vector<std::string>{"&File", "&Control", "&Data", "&Sort", "&Review",
+                                               "&Help"}));
     EXPECT_EQ(app.Action(Cmd::HideMechanism)->text(), QStringLiteral("&Hide mechanism\th"));
     EXPECT_EQ(app.Action(Cmd::Open)->text(), QStringLiteral("&Open...\to"));
     EXPECT_EQ(app.Action(Cmd::About)->text(), QStringLiteral("&About Kalvenor 32..."));
@@ -129,7 +130,10 @@ TEST_F(ShellTest, SubmenusAndSeparatorsStandWhereTheTableSays) {
         {0, {"&Open...\to", "&Save...\ts", "&Delete...\td", "-", "E&xit"}},
         {2, {"&Modify...", "Select...", "&Options..."}},
         {3, {"By &reaction", "  A --> Z", "  Z --> A", "By &group", "  A --> Z", "  Z --> A"}},
-        {4, {"&Topics...", "-", "&About Kalvenor 32..."}},
+        {4,
+         {"&Again\t1", "&Hard\t2", "&Good\t3", "&Easy\t4", "-", "Study &due reactions",
+          "&Progress..."}},
+        {5, {"&Topics...", "-", "&About Kalvenor 32..."}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> lines;

@@ -1,6 +1,11 @@
 #include "platform/Files.h"
 
+#include "support/OrdinaryUser.h"
 #include "support/TempFolder.h"
+
+#include <sys/stat.h>
+
+#include <QDir>
 
 #include <QFile>
 
@@ -34,6 +39,45 @@ TEST(FilesTest, SplitsLinesAtLineFeeds) {
 TEST(FilesTest, TakesLongLinesInPieces) {
     EXPECT_EQ(SplitLines("abcdefg\r\n\nxyz", 3), (Lines{"abc", "def", "g", "", "xyz"}));
     EXPECT_EQ(SplitLines("abc\n", 3), (Lines{"abc"}));
+}
+
+// Lines as the readers have always cut them: the whole file split at line feeds first.
+Lines CutAsBefore(const std::string& bytes, std::size_t piece) {
+    Lines pieces;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
+        std::string line = bytes.substr(start, end - start);
+        if (end < bytes.size() && !line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty())
+            pieces.push_back(line);
+        for (std::size_t at = 0; at < line.size(); at += piece)
+            pieces.push_back(line.substr(at, piece));
+        start = end + 1;
+    }
+    return pieces;
+}
+
+TEST(FilesTest, ReadsAFileInBlocksAsItsLinesWereAlwaysCut) {
+    // Line ends and carriage returns on both sides of the reader's block borders.
+    std::string bytes;
+    for (const std::size_t length : {65534, 65535, 65536, 4998, 4999, 5000, 9996, 0, 1, 130000})
+        for (const char* end : {"\r\n", "\n", "\r"})
+            bytes += std::string(length, static_cast<char>('a' + length % 26)) + end;
+    bytes += "last\r";
+    TempFolder dir;
+    dir.write("f.txt", bytes);
+    for (const std::size_t piece : {std::size_t{3}, std::size_t{499}, std::size_t{4998},
+                                    std::size_t{65536}, kWholeLines}) {
+        SCOPED_TRACE(piece);
+        LineReader reader(dir.file("f.txt"), piece);
+        Lines lines;
+        for (std::string line; reader.Next(line);)
+            lines.push_back(line);
+        EXPECT_FALSE(reader.Failed());
+        EXPECT_TRUE(lines == CutAsBefore(bytes, piece)) << lines.size() << " lines";
+    }
 }
 
 TEST(FilesTest, WritesLinesWithCarriageReturnAndLineFeed) {
@@ -70,17 +114,28 @@ TEST(FilesTest, FailedRewriteKeepsTheOldFile) {
     const std::string target = dir.makeFolder("target");
     EXPECT_FALSE(WriteFileAtomically(target, "new"));
     EXPECT_TRUE(FolderExists(target));
+}
 
-    // Folder permissions bind only without administrator rights.
+TEST(FilesTest, AReadOnlyFolderTakesARewriteInPlaceOfAWritableFileOnly) {
+    TempFolder dir;
     const std::string folder = dir.makeFolder("ro");
-    dir.write("ro/f.txt", "old");
-    QFile::setPermissions(QString::fromStdString(folder), QFile::ReadOwner | QFile::ExeOwner);
-    if (!QFile(QString::fromStdString(folder + "/probe")).open(QIODevice::WriteOnly)) {
-        EXPECT_FALSE(WriteFileAtomically(folder + "/f.txt", "new"));
-        EXPECT_EQ(dir.read("ro/f.txt"), "old");
+    dir.write("ro/writable", "old");
+    dir.write("ro/readonly", "old");
+    const std::string writable = folder + "/writable", readonly = folder + "/readonly";
+    ASSERT_EQ(chmod(readonly.c_str(), S_IRUSR), 0);
+    {
+        const AsOrdinaryUser user({dir.path(), folder, writable, readonly});
+        if (!user.error().empty())
+            GTEST_SKIP() << "cannot act as an ordinary user here: " << user.error();
+        ASSERT_EQ(chmod(folder.c_str(), S_IRUSR | S_IXUSR), 0);
+        EXPECT_TRUE(WriteFileAtomically(writable, "new"));
+        EXPECT_FALSE(WriteFileAtomically(readonly, "new"));
+        EXPECT_FALSE(WriteFileAtomically(folder + "/missing", "new"));
+        ASSERT_EQ(chmod(folder.c_str(), S_IRWXU), 0);
     }
-    QFile::setPermissions(QString::fromStdString(folder),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(dir.read("ro/writable"), "new");
+    EXPECT_EQ(dir.read("ro/readonly"), "old");
+    EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files).size(), 2);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -23,6 +24,18 @@ TEST(ReviewTimeTest, ReadsOnlyTheFormItWritesWithRealDates) {
                             "2026-01-01T10:60:00Z", "2026-01-01 10:00:00Z", "2026-01-01T10:00:00",
                             "2026-01-01T10:00:00+01:00", "+026-01-01T10:00:00Z", ""})
         EXPECT_FALSE(ParseReviewTime(bad)) << bad;
+}
+
+TEST(ReviewTimeTest, AClockStartingAtAMomentRunsOnFromIt) {
+    const ReviewTime start = At("2026-03-02T09:00:00Z");
+    const Clock clock = ClockStartingAt(start);
+    const ReviewTime first = clock();
+    std::this_thread::sleep_for(milliseconds(1100));
+    const ReviewTime later = clock();
+    EXPECT_GE(first, start);
+    EXPECT_LT(first, start + minutes(1));
+    EXPECT_GT(later, first);
+    EXPECT_LT(later, start + minutes(1));
 }
 
 TEST(ReviewLogTest, AppendedReviewsReadBackInOrderAsLinesOfTheirOwn) {

@@ -1,5 +1,6 @@
 // Ends the save loop with SIGKILL at random moments and checks after every kill that each
-// file it keeps holds one whole content it may hold, never a torn or emptied one.
+// file it keeps holds one whole content it may hold, never a torn or emptied one; ends it
+// with the signals that ask a program to end, which must leave no temporary file.
 
 #include "SaveLoop.h"
 #include "review/ReviewLog.h"
@@ -26,7 +27,8 @@
 namespace {
 
 constexpr int kKills = 250;
-constexpr int kLongestDelayMicroseconds = 20000;
+// Long enough for a round: each save takes and releases its file's lock.
+constexpr int kLongestDelayMicroseconds = 60000;
 constexpr unsigned kSeed = 20240611;
 
 // One run of the save loop, its standard output read through a pipe.
@@ -66,7 +68,8 @@ public:
     // False when the loop ended before it began saving.
     bool WaitUntilReady() { return pid > 0 && ReadEvent() == save_loop::kReady; }
 
-    void Kill() { kill(pid, SIGKILL); }
+    void Kill() { Signal(SIGKILL); }
+    void Signal(int signal) { kill(pid, signal); }
 
     // The wait status, once the process has ended.
     int Wait() {
@@ -142,11 +145,12 @@ protected:
     }
 
     // Every entry of the home folder that is neither a watched file, the review log, nor
-    // a temporary file the atomic writer (or a lock the log's writer, or the lock that
-    // guards taking over a stale one) left behind when it was killed; counts the temporary
-    // files.
+    // a temporary file or a lock file a killed writer left behind (the next writer takes
+    // such a lock over, and the lock that guards taking over a stale one); counts the
+    // temporary and lock files of the watched files.
     std::vector<std::string> StrayEntries(int& leftTemporaries) const {
-        static const std::regex temporary(R"((kalvenor\.ini|USER\.CFG|kalv_ext\.tpl)\.\w{6})");
+        static const std::regex temporary(
+            R"((kalvenor\.ini|USER\.CFG|kalv_ext\.tpl)\.(\w{6}|lock(\.rmlock)*))");
         std::vector<std::string> stray;
         leftTemporaries = 0;
         for (const auto& entry : std::filesystem::directory_iterator(home.path())) {
@@ -161,6 +165,21 @@ protected:
                 stray.push_back(name);
         }
         return stray;
+    }
+
+    // Each file holds one of its whole contents, and never its first again once it left it.
+    void ExpectWholeFiles() {
+        for (WatchedFile& file : files) {
+            const std::string content = home.read(file.name);
+            if (content == file.saved[0] || content == file.saved[1]) {
+                ++file.seen[content == file.saved[1]];
+                file.leftFirst = true;
+            } else {
+                ASSERT_TRUE(content == file.first && !file.leftFirst)
+                    << file.name << " holds neither its old nor its new content:\n"
+                    << content;
+            }
+        }
     }
 
     TempFolder home;
@@ -180,6 +199,31 @@ TEST_F(KillTest, RoundsRunToTheirEndWriteTheContentsExpected) {
     ASSERT_EQ(log.records.size(), 3u);
     EXPECT_EQ(log.skippedLines, 0);
     EXPECT_EQ(log.records[1].grade, save_loop::kGrades[1]);
+    int left = 0;
+    EXPECT_EQ(StrayEntries(left), std::vector<std::string>{});
+    EXPECT_EQ(left, 0) << "a temporary or lock file outlived its save";
+}
+
+TEST_F(KillTest, ASignalToEndFinishesTheSaveUnderWayAndLeavesNothingBehind) {
+    constexpr int kRunsPerSignal = 20;
+    std::mt19937 random(kSeed);
+    std::uniform_int_distribution<int> delay(0, kLongestDelayMicroseconds);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        for (int attempt = 0; attempt < kRunsPerSignal; ++attempt) {
+            SCOPED_TRACE("signal " + std::to_string(signal) + ", run " + std::to_string(attempt));
+            SaveLoopRun run(home.path(), "");
+            ASSERT_TRUE(run.WaitUntilReady()) << "the save loop ended before saving";
+            std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+            run.Signal(signal);
+            run.RoundsDone();
+            const int status = run.Wait();
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            ExpectWholeFiles();
+            int left = 0;
+            ASSERT_EQ(StrayEntries(left), std::vector<std::string>{});
+            ASSERT_EQ(left, 0) << "a temporary or lock file was left behind";
+        }
+    }
 }
 
 TEST_F(KillTest, EveryFileIsWholeAfterAKillAtAnyMoment) {
@@ -203,17 +247,7 @@ TEST_F(KillTest, EveryFileIsWholeAfterAKillAtAnyMoment) {
         rounds += done;
         killsBeforeARound += done == 0;
 
-        for (WatchedFile& file : files) {
-            const std::string content = home.read(file.name);
-            if (content == file.saved[0] || content == file.saved[1]) {
-                ++file.seen[content == file.saved[1]];
-                file.leftFirst = true;
-            } else {
-                ASSERT_TRUE(content == file.first && !file.leftFirst)
-                    << file.name << " holds neither its old nor its new content:\n"
-                    << content;
-            }
-        }
+        ExpectWholeFiles();
         // Every finished round's review is in the log, and at most the one being written
         // when the kill came besides; never a line the reader cannot read.
         const ReviewLogReading log = ReadReviewLog(home.file(kReviewLogName));
@@ -234,7 +268,7 @@ TEST_F(KillTest, EveryFileIsWholeAfterAKillAtAnyMoment) {
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - started);
     std::printf("%d kills in %lld ms: %d rounds finished in all, %d kills before the first "
-                "round ended, %d temporary files left behind\n",
+                "round ended, %d temporary or lock files left behind\n",
                 kKills, static_cast<long long>(elapsed.count()), rounds, killsBeforeARound,
                 leftTemporaries);
 }

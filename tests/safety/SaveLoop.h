@@ -30,6 +30,11 @@ inline std::string FirstSettings(const std::string& home) {
     return "avi_path=" + home + "\r\ndib_path=" + home + "\r\nkvr_path=" + home + "\r\n";
 }
 
+// What each of two copies saving at once saves: a configuration of this name choosing
+// this reaction, and this reaction renamed so.
+inline constexpr std::string_view kRaceNames[2] = {"Copy A", "Copy B"};
+inline constexpr std::string_view kRaceStems[2] = {"ah_alkox", "ah_cthyd"};
+
 // Written to standard output: once when the loop starts, then after every round.
 inline constexpr char kReady = 'r';
 inline constexpr char kRoundDone = 'i';

@@ -1,16 +1,20 @@
 // Saves a configuration, an edit and the settings and grades a reaction over and over in
-// the home folder given as its argument, until it is killed (or for the number of rounds
-// given second). The kill test ends it at random moments and checks that every file is
-// still whole.
+// the home folder given as its argument, until it is killed or signalled to end (or for
+// the number of rounds given second). The kill test ends it at random moments and checks
+// that every file is still whole.
 
 #include "SaveLoop.h"
 
 #include "catalogue/LList.h"
 #include "configs/ConfigFile.h"
 #include "platform/MessageBox.h"
+#include "platform/TerminationSignals.h"
 #include "platform/TextCompare.h"
 #include "review/Study.h"
 #include "settings/Options.h"
+
+#include <QCoreApplication>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -37,6 +41,7 @@ int main(int argc, char** argv) {
     if (argc < 2)
         Fail("usage: save_loop HOME [ROUNDS]");
     const long rounds = argc > 2 ? std::strtol(argv[2], nullptr, 10) : -1;
+    QCoreApplication application(argc, argv);
 
     // Every box here is a failure: the files are all writable.
     SetMessageBoxHandler([](const MessageBoxRequest& request) -> MsgAnswer {
@@ -47,10 +52,17 @@ int main(int argc, char** argv) {
     Options options(argv[1]);
     LList ls(options);
     Study study(options.kvr_path.str(), ls);
-    Report(save_loop::kReady);
+    // As in the program, a signal ends the loop once the round under way is done.
+    const TerminationSignals endOnSignal([] { QCoreApplication::quit(); });
 
-    for (long round = 0; rounds < 0 || round < rounds; ++round) {
-        const int half = static_cast<int>(round % 2);
+    long round = 0;
+    QTimer next;
+    QObject::connect(&next, &QTimer::timeout, [&] {
+        if (rounds >= 0 && round >= rounds) {
+            QCoreApplication::quit();
+            return;
+        }
+        const int half = static_cast<int>(round++ % 2);
 
         ls.DeSelectAll();
         for (std::string_view stem : save_loop::kSelections[half])
@@ -61,10 +73,11 @@ int main(int argc, char** argv) {
 
         // The name not held now, so that each rewrite changes the file even after a restart.
         const std::string name = ls.GimmeRxnName(save_loop::kEditedStem);
-        const std::string_view next =
+        const std::string_view rename =
             SameText(name, save_loop::kNames[0]) ? save_loop::kNames[1] : save_loop::kNames[0];
         const std::string details = ls.GetDetails(save_loop::kEditedStem);
-        if (!ls.WriteOutExts(name, save_loop::kEditedGroup, next, save_loop::kEditedGroup, details))
+        if (!ls.WriteOutExts(name, save_loop::kEditedGroup, rename, save_loop::kEditedGroup,
+                             details))
             Fail("WriteOutExts");
         if (!ls.WriteChangesToKvr32Ext())
             Fail("WriteChangesToKvr32Ext");
@@ -76,6 +89,8 @@ int main(int argc, char** argv) {
             Fail("Record");
 
         Report(save_loop::kRoundDone);
-    }
-    return 0;
+    });
+    next.start(0);
+    Report(save_loop::kReady);
+    return QCoreApplication::exec();
 }

@@ -11,6 +11,8 @@ inline void PinTestEnvironment() {
     // Collation follows the locale; pin it so that sort orders do not depend on the machine.
     setenv("LC_ALL", "en_US.UTF-8", 1);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // Times are shown in local time; read them in UTC.
+    setenv("TZ", "UTC", 1);
 }
 
 // Runs the tests once the application object exists.

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QImageReader>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -17,9 +18,15 @@ std::uint32_t Little(std::string_view bytes, std::size_t at, int size) {
     return value;
 }
 
+// No drawing of the program comes near these; a larger file or picture is damaged or
+// hostile, and would take hundreds of megabytes to read.
+constexpr std::uint64_t kMostFileBytes = 16u << 20;
+constexpr std::int64_t kMostSide = 4096;
+
 // Qt reads a bitmap that is cut short as far as it goes and leaves the rest of its rows
-// unwritten, so such a file is refused here. Run-length data has no size to check.
-bool HoldsAllItsPixels(std::string_view bytes) {
+// unwritten, so such a file is refused here, as is one claiming a picture too large. Run-
+// length data has no size to check.
+bool IsReadableDrawing(std::string_view bytes) {
     constexpr std::uint32_t kCoreHeader = 12;
     if (bytes.size() < 26)
         return false;
@@ -30,6 +37,8 @@ bool HoldsAllItsPixels(std::string_view bytes) {
                                     : static_cast<std::int32_t>(Little(bytes, 18, 4));
     const std::int64_t height = core ? static_cast<std::int16_t>(Little(bytes, 20, 2))
                                      : static_cast<std::int32_t>(Little(bytes, 22, 4));
+    if (std::max(width, height < 0 ? -height : height) > kMostSide)
+        return false;
     const std::uint32_t bits = Little(bytes, core ? 24 : 28, 2);
     const std::uint32_t compression = core ? 0 : Little(bytes, 30, 4);
     constexpr std::uint32_t kPlainRows = 0, kBitFields = 3;
@@ -46,10 +55,11 @@ bool HoldsAllItsPixels(std::string_view bytes) {
 } // namespace
 
 std::optional<QImage> LoadDib(std::string_view path) {
-    const std::optional<std::string> bytes = ReadFileBytes(path);
-    if (!bytes || !HoldsAllItsPixels(*bytes))
+    const std::optional<std::string> bytes = ReadFileBytes(path, kMostFileBytes);
+    if (!bytes || !IsReadableDrawing(*bytes))
         return std::nullopt;
-    QByteArray data(bytes->data(), static_cast<qsizetype>(bytes->size()));
+    // The file's bytes, read once and not copied.
+    QByteArray data = QByteArray::fromRawData(bytes->data(), static_cast<qsizetype>(bytes->size()));
     QBuffer buffer(&data);
     QImageReader reader(&buffer, "bmp");
     QImage image = reader.read().convertToFormat(QImage::Format_RGB32);

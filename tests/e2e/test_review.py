@@ -1,0 +1,104 @@
+#!/usr/bin/python3
+"""End-to-end test of studying: the real program grades reactions after their reveal,
+ends, and starts again a day later (its clock set by KVR_NOW) to study the ones due.
+
+Usage: /usr/bin/python3 test_review.py PATH_TO_KVR [unittest options]
+The media are taken from the folder media/ beside the binary.
+Set KVR_E2E_KEEP=1 to keep the home folder (with the program's output) for a look.
+"""
+
+import os
+import re
+import sys
+
+# The helpers sit beside this file; running the tests leaves no cache in the source tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cases  # noqa: E402
+import driver  # noqa: E402
+from cases import CHOOSER, MAIN, setUpModule, tearDownModule  # noqa: E402,F401
+
+# The configuration, in list order.
+SET = ["ah_acbas", "ah_alkox", "ah_cthyd", "et_willm"]
+LOG_LINE = re.compile(r"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ) (\w+) (Again|Hard|Good|Easy)")
+
+
+class StudyTest(cases.HomeCase):
+    def setUp(self):
+        super().setUp()
+        media = os.path.join(os.path.dirname(cases.BINARY), "media")
+        self.assertTrue(os.path.isdir(os.path.join(media, "avi")), "build the media first")
+        # Every part of the card covered until revealed.
+        with open(self.path("kalvenor.ini"), "wb") as f:
+            f.write(f"kvr_path={self.home}\r\navi_path={media}/avi\r\ndib_path={media}/dib\r\n"
+                    "showGroupAndName=0\r\nshowReaction=0\r\nshowMechanism=0\r\n"
+                    "showDetails=0\r\n".encode())
+        with open(self.path("USER.CFG"), "wb") as f:
+            f.write((":Week 1\r\n" + "".join(f"{stem};" for stem in SET) + "\r\n").encode())
+
+    def open_set(self, now):
+        program = self.start({"KVR_NOW": now})
+        chooser = program.window(CHOOSER)
+        chooser.key("Return")
+        chooser.wait_closed()
+        main = program.window(MAIN)
+        self.wait_counter(main, f"1 of {len(SET)}")
+        return program, main
+
+    def reviews(self):
+        """The log's reviews as (time, stem, grade)."""
+        with open(self.path("kalv_review.log"), "rb") as f:
+            lines = f.read().decode().split("\r\n")
+        self.assertEqual(lines[-1], "", "every review ends its line")
+        return [LOG_LINE.fullmatch(line).groups() for line in lines[:-1]]
+
+    def study_line(self, main, expected):
+        driver.wait_for(lambda: main.find_all("label", expected), f"the line {expected!r}",
+                        describe=lambda: f"the page shows {main.texts()}")
+
+    def exit(self, program, main):
+        main.choose("f", "Exit", "x")
+        program.wait_exit()
+
+    def test_grades_after_the_reveal_and_studies_what_is_due_the_next_day(self):
+        program, main = self.open_set("2026-03-02T09:00:00Z")
+        # Covered: the grade keys do nothing.
+        main.key("3")
+        driver.holds(lambda: self.counter(main) == "1 of 4", "the first reaction staying")
+        self.assertFalse(os.path.exists(self.path("kalv_review.log")))
+
+        # Reveal name and drawing, then grade: the next reaction opens each time.
+        for number, grade in [(2, "4"), (3, "3"), (4, "1")]:
+            main.key("g", "x", grade)
+            self.wait_counter(main, f"{number} of 4")
+        self.study_line(main, "Catalytic hydrogenation of aldehydes and ketones \u2014 "
+                              "Again: again in 1 minute")
+        self.exit(program, main)
+        first_day = self.reviews()
+        self.assertEqual([(stem, grade) for _, stem, grade in first_day],
+                         [("ah_acbas", "Easy"), ("ah_alkox", "Good"), ("ah_cthyd", "Again")])
+        self.assertTrue(all(time.startswith("2026-03-02T09:0") for time, _, _ in first_day),
+                        first_day)
+
+        # A day on: ah_cthyd (due a minute after) is more overdue than ah_alkox (ten minutes
+        # after), then the one never graded; ah_acbas, graded Easy, is not due for days.
+        program, main = self.open_set("2026-03-03T09:00:00Z")
+        main.choose("r", "Progress...", "p")
+        progress = program.window("Progress")
+        self.assertIn("Good or Easy in the last 30 days: 2 of 3 reviews (67%)", progress.texts())
+        progress.click(progress.button("Cancel"))
+        progress.wait_closed()
+
+        main.choose("r", "Study due reactions", "d")
+        self.wait_counter(main, "1 of 3")
+        self.study_line(main, "3 reactions to study now")
+        for number in (2, 3, 1):
+            main.key("g", "x", "3")
+            self.wait_counter(main, f"{number} of 3")
+        self.exit(program, main)
+        self.assertEqual([stem for _, stem, _ in self.reviews()[3:]],
+                         ["ah_cthyd", "ah_alkox", "et_willm"])
+
+
+if __name__ == "__main__":
+    cases.main(__doc__)

@@ -1,0 +1,334 @@
+#include "catalogue/LList.h"
+#include "resources/DialogTemplates.h"
+#include "review/Study.h"
+#include "settings/Options.h"
+#include "shell/CommandTable.h"
+#include "shell/KVRFrameWin.h"
+#include "shell/KvrApp.h"
+#include "shell/MainDialog.h"
+#include "support/MessageRecorder.h"
+#include "support/PagePart.h"
+#include "support/TestHome.h"
+#include "widgets/DueChart.h"
+#include "widgets/ProgressDialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDoubleSpinBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono;
+using namespace std::chrono_literals;
+
+// Grading, the due list and the progress view, at a time the test chooses.
+class ReviewTest : public ::testing::Test {
+protected:
+    ReviewTest() {
+        // Every part of the card starts covered.
+        home.options->showGroupAndName = false;
+        home.options->showReaction = false;
+        home.options->showMechanism = false;
+        home.options->showDetails = false;
+    }
+
+    // Starts the program on the home as it is now: the log is read here.
+    void Start() {
+        app.emplace(*home.options, ls, [this] { return now; });
+        app->InitMainWindow();
+        app->frame->SetStartupRequest({});
+        app->flags.startup = false;
+        app->frame->show();
+        QApplication::processEvents();
+    }
+
+    // Chooses these reactions and opens the first, as loading a configuration does.
+    void Load(std::initializer_list<const char*> stems) {
+        for (const char* stem : stems)
+            ls.ChooseNode(stem);
+        ls.bookmark = ls.tail;
+        app->OpenNextRxn();
+        boxes.shown.clear();
+    }
+
+    void Press(Qt::Key key) {
+        QApplication::setActiveWindow(app->frame);
+        QTest::keyClick(app->frame, key);
+    }
+
+    bool Enabled(int id) {
+        app->UpdateCommandStates();
+        return app->Action(id)->isEnabled();
+    }
+
+    std::string Current() const { return ls.GimmeRxnFileName(); }
+    std::string StudyLine() const { return app->mainDialog->StudyLine().toStdString(); }
+    std::string Counter() const {
+        return PagePart<QLabel>(app->mainDialog, "counter")->text().toStdString();
+    }
+
+    // The boxes shown, but those of the media this home does not have.
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> texts;
+        for (const auto& box : boxes.shown)
+            if (box.text != "Could not open AVI file" && box.text != "Error loading bitmap file.")
+                texts.push_back(box.caption + ": " + box.text);
+        return texts;
+    }
+
+    TestHome home;
+    MessageRecorder boxes;
+    LList ls{*home.options};
+    ReviewTime now = sys_days(2026y / 3 / 2) + 9h;
+    std::optional<KvrApp> app;
+};
+
+TEST_F(ReviewTest, KeysGradeOnlyOnceNameAndDrawingShowAndOpenTheNextReaction) {
+    Start();
+    Load({"ah_acbas", "ah_alkox", "ah_cthyd", "et_willm", "et_oxacd"});
+    // Each reaction is seen for the first time; the line names it and its wait.
+    const struct {
+        Qt::Key key;
+        int command;
+        std::string grade;
+        std::string line;
+    } cases[] = {
+        {Qt::Key_1, Cmd::GradeAgain, "Again",
+         "Acid-base properties \u2014 Again: again in 1 minute"},
+        {Qt::Key_2, Cmd::GradeHard, "Hard",
+         "Alkoxides from alcohols \u2014 Hard: again in 6 minutes"},
+        {Qt::Key_3, Cmd::GradeGood, "Good",
+         "Catalytic hydrogenation of aldehydes and ketones \u2014 Good: again in 10 minutes"},
+        {Qt::Key_4, Cmd::GradeEasy, "Easy",
+         "Acid-catalyzed oxacyclopropane ring opening \u2014 Easy: again in 8 days"},
+    };
+    std::string log;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.grade);
+        const std::string stem = Current();
+        // Name and drawing covered, then only the drawing: the key does nothing.
+        for (void (KvrApp::*reveal)() : {&KvrApp::RefreshCurrentRxn, &KvrApp::ViewName}) {
+            ((*app).*reveal)();
+            EXPECT_FALSE(Enabled(c.command));
+            Press(c.key);
+            EXPECT_EQ(Current(), stem);
+            EXPECT_EQ(home.folder.read("kalv_review.log"), log.empty() ? "<missing>" : log);
+        }
+        app->ViewRxn();
+        EXPECT_TRUE(Enabled(c.command));
+        Press(c.key);
+        log += FormatReviewTime(now) + " " + stem + " " + c.grade + "\r\n";
+        EXPECT_EQ(home.folder.read("kalv_review.log"), log);
+        EXPECT_NE(Current(), stem) << "the next reaction opens";
+        EXPECT_TRUE(app->mainDialog->IsReactionCovered()) << "and starts covered";
+        EXPECT_EQ(StudyLine(), c.line);
+        now += 1min;
+    }
+    EXPECT_EQ(Texts(), std::vector<std::string>{});
+}
+
+TEST_F(ReviewTest, AReviewThatCannotBeWrittenIsReportedAndTheReactionStays) {
+    home.options->showGroupAndName = true;
+    home.options->showReaction = true;
+    home.folder.makeFolder("kalv_review.log");
+    Start();
+    Load({"ah_acbas", "ah_alkox"});
+    Press(Qt::Key_3);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{
+                           "Review log: The review could not be written to kalv_review.log "
+                           "and was not counted."}));
+    EXPECT_EQ(Current(), "ah_acbas");
+    EXPECT_EQ(StudyLine(), "");
+}
+
+TEST_F(ReviewTest, ReviewsFollowAHomeChangedInTheOptions) {
+    home.options->showGroupAndName = true;
+    home.options->showReaction = true;
+    Start();
+    Load({"ah_acbas", "ah_alkox"});
+    const std::string moved = home.folder.makeFolder("moved");
+    home.options->kvr_path = moved;
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    app->LoadOptDlg();
+    Press(Qt::Key_3);
+    EXPECT_EQ(home.folder.read("moved/kalv_review.log"), "2026-03-02T09:00:00Z ah_acbas Good\r\n");
+    EXPECT_FALSE(home.folder.exists("kalv_review.log"));
+}
+
+TEST_F(ReviewTest, TheStudyLineStaysUnderTheMechanismAtEveryHeight) {
+    Start();
+    for (int height : {KVRFrameWin::kMaxHeight, KVRFrameWin::kMinHeight}) {
+        SCOPED_TRACE(height);
+        app->frame->resize(KVRFrameWin::kWidth, height);
+        QApplication::processEvents();
+        const QRect line = PagePart<QLabel>(app->mainDialog, "studyLine")->geometry();
+        EXPECT_TRUE(app->mainDialog->rect().contains(line));
+        EXPECT_GT(line.top(),
+                  PagePart<QFrame>(app->mainDialog, "mechanismFrame")->geometry().bottom());
+    }
+}
+
+// Written before the program starts: what it finds in the log.
+constexpr const char* kKnownLog = "2026-02-20T09:00:00Z ah_acbas Good\r\n"
+                                  "2026-03-01T09:00:00Z ah_alkox Again\r\n"
+                                  "2026-03-01T09:00:00Z ah_cthyd Easy\r\n";
+
+TEST_F(ReviewTest, StudyDueMakesTheListTheDueOnesThenTheNewOnes) {
+    home.folder.write("kalv_review.log", kKnownLog);
+    Start();
+    Load({"ah_acbas", "ah_alkox", "ah_cthyd", "et_willm", "et_oxacd"});
+    app->Command(Cmd::StudyDue);
+    EXPECT_EQ(Texts(), std::vector<std::string>{});
+    // The most overdue first; ah_cthyd is not due for days; then the new ones in list order.
+    EXPECT_EQ(ChosenStems(ls),
+              (std::vector<std::string>{"ah_acbas", "ah_alkox", "et_oxacd", "et_willm"}));
+    EXPECT_EQ(Current(), "ah_acbas");
+    EXPECT_EQ(Counter(), "1 of 4");
+    EXPECT_EQ(StudyLine(), "4 reactions to study now");
+
+    // Again later: the set is the one loaded, not the due list it became.
+    app->ViewRxn();
+    app->ViewName();
+    now += 1h;
+    Press(Qt::Key_4);
+    app->Command(Cmd::StudyDue);
+    EXPECT_EQ(ChosenStems(ls), (std::vector<std::string>{"ah_alkox", "et_oxacd", "et_willm"}));
+}
+
+TEST_F(ReviewTest, NothingDueSaysWhenTheNextOneIsAndChangesNothing) {
+    home.folder.write("kalv_review.log", "2026-03-01T09:00:00Z ah_cthyd Easy\r\n");
+    Start();
+    Load({"ah_cthyd"});
+    app->Command(Cmd::StudyDue);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Notice: No reaction is due now. The next one "
+                                                "is due on 9 Mar 2026 09:00."});
+    EXPECT_EQ(ChosenStems(ls), std::vector<std::string>{"ah_cthyd"});
+    EXPECT_EQ(StudyLine(), "");
+}
+
+// The progress figures of a known log, as the dialog shows them.
+class ProgressDialogTest : public ReviewTest {
+protected:
+    ProgressDialogTest() {
+        home.folder.write("kalv_review.log",
+                          "2026-01-01T09:00:00Z et_willm Easy\r\n" // due since January
+                          "2026-02-01T09:00:00Z ah_acbas Good\r\n" // learnt, due since February
+                          "2026-02-01T09:10:00Z ah_acbas Good\r\n"
+                          "2026-03-01T09:00:00Z ah_alkox Easy\r\n"  // known for a week
+                          "2026-03-02T08:55:00Z ah_cthyd Again\r\n" // learning, due today
+                          "2026-03-02T08:56:00Z zz_gone Good\r\n"); // no such reaction
+        study.emplace(home.folder.path(), ls, [this] { return now; });
+        dialog.emplace(nullptr, *study, ls);
+    }
+
+    template <class T> T* Control(int id) {
+        T* control = FindControl<T>(&*dialog, id);
+        EXPECT_NE(control, nullptr) << id;
+        return control;
+    }
+
+    // A row of the counts table: the group, then new, learning, due and known.
+    std::vector<std::string> CountsRow(const std::string& group) {
+        auto* table = Control<QTableWidget>(ProgressControl::Counts);
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (table->item(row, 0)->text().toStdString() != group)
+                continue;
+            std::vector<std::string> cells;
+            for (int column = 0; column < table->columnCount(); ++column)
+                cells.push_back(table->item(row, column)->text().toStdString());
+            return cells;
+        }
+        return {};
+    }
+
+    std::optional<Study> study;
+    std::optional<ProgressDialog> dialog;
+};
+
+TEST_F(ProgressDialogTest, CountsEachGroupAndAll) {
+    EXPECT_EQ(CountsRow("Alcohols"), (std::vector<std::string>{"Alcohols", "16", "1", "1", "1"}));
+    EXPECT_EQ(CountsRow("Ethers"), (std::vector<std::string>{"Ethers", "6", "0", "1", "0"}));
+    EXPECT_EQ(CountsRow("Haloalkanes"),
+              (std::vector<std::string>{"Haloalkanes", "7", "0", "0", "0"}));
+    EXPECT_EQ(CountsRow("All"), (std::vector<std::string>{"All", "30", "1", "2", "1"}));
+    // The January review is older than 30 days; the unknown stem counts nowhere.
+    EXPECT_EQ(Control<QLabel>(ProgressControl::Share)->text().toStdString(),
+              "Good or Easy in the last 30 days: 3 of 4 reviews (75%)");
+
+    DueChart::Counts due{};
+    due[0] = 3; // two overdue and one later today
+    due[7] = 1;
+    EXPECT_EQ(Control<DueChart>(ProgressControl::Chart)->GetCounts(), due);
+}
+
+TEST_F(ProgressDialogTest, TheReactionTableSortsByAnyColumn) {
+    auto* table = Control<QTableWidget>(ProgressControl::Reactions);
+    ASSERT_EQ(table->rowCount(), 34);
+    // The first row's name and the sorted column's cell; the times of this year without it.
+    const struct {
+        int column;
+        Qt::SortOrder order;
+        std::string name;
+        std::string cell;
+    } cases[] = {
+        {0, Qt::AscendingOrder, "Acid-base properties", "Acid-base properties"},
+        {0, Qt::DescendingOrder, "Williamson synthesis", "Williamson synthesis"},
+        {1, Qt::DescendingOrder, "", "Haloalkanes"},
+        {2, Qt::DescendingOrder, "Acid-base properties", "2"},
+        {4, Qt::DescendingOrder, "Catalytic hydrogenation of aldehydes and ketones", "2 Mar 08:55"},
+        // Never reviewed comes first by last review and last by due time.
+        {4, Qt::AscendingOrder, "", "-"},
+        {5, Qt::AscendingOrder, "Williamson synthesis", "9 Jan 09:00"},
+        {5, Qt::DescendingOrder, "", "-"},
+        {6, Qt::AscendingOrder, "", "-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.column) + (c.order == Qt::AscendingOrder ? " up" : " down"));
+        table->sortByColumn(c.column, c.order);
+        if (!c.name.empty()) {
+            EXPECT_EQ(table->item(0, 0)->text().toStdString(), c.name);
+        }
+        EXPECT_EQ(table->item(0, c.column)->text().toStdString(), c.cell);
+    }
+    // The most stable of the four reviewed, as days.
+    table->sortByColumn(6, Qt::DescendingOrder);
+    EXPECT_EQ(table->item(0, 6)->text(),
+              QStringLiteral("%1 days").arg(study->CardOf("et_willm").stability, 0, 'f', 1));
+}
+
+TEST_F(ProgressDialogTest, OkKeepsChangedSettingsBesideTheLog) {
+    Control<QDoubleSpinBox>(ProgressControl::Retention)->setValue(0.85);
+    Control<QSpinBox>(ProgressControl::NewPerDay)->setValue(5);
+    dialog->CmOk();
+    EXPECT_EQ(study->Settings(), (StudySettings{0.85, 5}));
+    EXPECT_EQ(ReadStudySettings(home.folder.file("kalv_study.ini")), (StudySettings{0.85, 5}));
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+}
+
+TEST_F(ReviewTest, TheProgressCommandOpensTheDialog) {
+    Start();
+    bool opened = false;
+    QTimer::singleShot(0, [&opened] {
+        auto* dialog = qobject_cast<ProgressDialog*>(QApplication::activeModalWidget());
+        opened = dialog != nullptr;
+        if (dialog)
+            dialog->reject();
+    });
+    app->Command(Cmd::Progress);
+    EXPECT_TRUE(opened);
+}
+
+} // namespace

@@ -1,0 +1,91 @@
+// Two copies of the program in one home folder saving at the same moment, over and over:
+// each copy's configuration and edit must survive the other's save.
+
+#include "SaveLoop.h"
+#include "support/TempFolder.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kTries = 50;
+
+// Starts copy `copy` with its standard input and output on the given pipe ends.
+pid_t StartCopy(const std::string& home, int copy, int input, int output) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+    std::vector<std::string> args{KVR_SAVE_RACE, home, std::to_string(copy)};
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+bool Holds(const std::string& content, const std::string& part) {
+    return content.find(part) != std::string::npos;
+}
+
+TEST(ConcurrentSaveTest, TwoCopiesSavingAtOnceKeepBothSaves) {
+    int lost = 0;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        SCOPED_TRACE("try " + std::to_string(attempt));
+        TempFolder home;
+        home.write("USER.CFG", save_loop::kFirstConfig);
+        home.write("kalv_ext.tpl", save_loop::kFirstEdits);
+        home.write("kalvenor.ini", save_loop::FirstSettings(home.path()));
+
+        // Both wait on one pipe, so that closing it starts both saves at once.
+        int go[2], ready[2];
+        ASSERT_EQ(pipe2(go, O_CLOEXEC), 0);
+        ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
+        const pid_t copies[2] = {StartCopy(home.path(), 0, go[0], ready[1]),
+                                 StartCopy(home.path(), 1, go[0], ready[1])};
+        close(go[0]);
+        close(ready[1]);
+        char byte = 0;
+        int readyCopies = 0;
+        while (readyCopies < 2 && read(ready[0], &byte, 1) == 1)
+            readyCopies += byte == save_loop::kReady;
+        close(go[1]);
+        close(ready[0]);
+        for (pid_t pid : copies) {
+            int status = -1;
+            ASSERT_GT(pid, 0);
+            waitpid(pid, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        }
+        ASSERT_EQ(readyCopies, 2);
+
+        const std::string config = home.read("USER.CFG");
+        const std::string edits = home.read("kalv_ext.tpl");
+        bool whole = Holds(config, std::string(save_loop::kFirstConfig)) &&
+                     Holds(edits, std::string(save_loop::kFirstEdits));
+        for (int copy = 0; copy < 2; ++copy) {
+            const std::string name(save_loop::kRaceNames[copy]);
+            const std::string stem(save_loop::kRaceStems[copy]);
+            whole = whole && Holds(config, ":" + name + "\r\n" + stem + ";\r\n") &&
+                    Holds(edits, stem + ":RxnName=" + name + "\r\n");
+        }
+        lost += !whole;
+        EXPECT_TRUE(whole) << config << edits;
+    }
+    std::printf("%d of %d tries lost a save\n", lost, kTries);
+}
+
+} // namespace
