@@ -83,8 +83,8 @@ class GeneratedFilesTest(unittest.TestCase):
     def setUpClass(cls):
         cls.folder = tempfile.TemporaryDirectory()
         cls.out = os.path.join(cls.folder.name, "out")
-        subprocess.run([sys.executable, TOOL, "--out", cls.out, "--table-program", TABLE_PROGRAM,
-                        "--report-only"] + STEMS, check=True, stderr=subprocess.DEVNULL)
+        subprocess.run([sys.executable, TOOL, "--out", cls.out, "--table-program", TABLE_PROGRAM]
+                       + STEMS, check=True, stderr=subprocess.DEVNULL)
         cls.table = dict(compiled_table())
 
     @classmethod
@@ -173,7 +173,7 @@ class GeneratedFilesTest(unittest.TestCase):
     def test_same_input_gives_the_same_bytes(self):
         again = os.path.join(self.folder.name, "again")
         subprocess.run([sys.executable, TOOL, "--out", again, "--table-program", TABLE_PROGRAM,
-                        "--report-only", STEMS[1]], check=True, stderr=subprocess.DEVNULL)
+                        STEMS[1]], check=True, stderr=subprocess.DEVNULL)
         for kind in ("dib", "avi"):
             with open(os.path.join(again, kind, f"{STEMS[1]}.{kind}"), "rb") as f:
                 self.assertEqual(f.read(), self.read(kind, STEMS[1]), kind)

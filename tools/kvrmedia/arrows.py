@@ -59,24 +59,25 @@ def curved_arrow(arrow, atoms, starts, obstacles, dots, labels, band, layout, wh
     ux, uy = dx / length, dy / length
     style = layout.style
     candidates = []
-    # Either side, leaving the electrons straight for the target or first away from the atom.
-    for sign, leave, wide in [(sign, leave, wide) for wide in (1.0, 1.6) for sign in (1, -1)
-                              for leave in ([None, outward] if outward else [None])]:
-        nx, ny = -uy * sign, ux * sign
-        # Land where the head keeps off the electrons and labels around the target.
-        best, fewest = None, None
-        for turn in LANDING_TURNS:
-            path = arrow_path(start, end_centre, (ux, uy), (nx, ny), length, end_radius,
-                              font_px, start_is_bond, turn, leave, wide)
-            head = filled(head_polygon_of(path[0], kind == "single", style))
-            touching = (sum(1 for px, py in head for x, y in dots
-                            if math.hypot(px - x, py - y) < style.dot + 1.5) +
-                        sum(1 for p in head for box in labels if within(p, box)))
-            if fewest is None or touching < fewest:
-                best, fewest = path, touching
-            if touching == 0:
-                break
-        candidates.append((best[0], best[1], fewest))
+    # Either side, leaving the electrons straight for the target or first away from the atom,
+    # flatter or wider, landing anywhere around the target: the whole curve is weighed, its
+    # head against the electrons and labels it would touch and its line against what it crosses.
+    for wide in (0.6, 1.0, 1.6):
+        for sign in (1, -1):
+            nx, ny = -uy * sign, ux * sign
+            for leave in ([None, outward] if outward else [None]):
+                for turn in LANDING_TURNS:
+                    path = arrow_path(start, end_centre, (ux, uy), (nx, ny), length, end_radius,
+                                      font_px, start_is_bond, turn, leave, wide)
+                    head = filled(head_polygon_of(path[0], kind == "single", style))
+                    touching = (sum(1 for px, py in head for x, y in dots
+                                    if math.hypot(px - x, py - y) < style.dot + 1.5) +
+                                sum(1 for p in head for box in labels if within(p, box)))
+                    # A plain curve (facing the target, bulging as usual) wins a near tie.
+                    plain = 1.5 * abs(math.degrees(turn)) / 15 + (2.0 if wide < 1 else 0.0)
+                    # A curve of a few head lengths at least, so its line reads as a line.
+                    short = curve_length(path[0]) < SHORTEST_CURVE * style.head
+                    candidates.append((path[0], path[1], 100 * (touching + short) + plain))
     bend = arrow.get("bend")
     if bend:
         want = {"up": (0, -1), "down": (0, 1), "left": (-1, 0), "right": (1, 0)}[bend]
@@ -84,10 +85,11 @@ def curved_arrow(arrow, atoms, starts, obstacles, dots, labels, band, layout, wh
                       if c[1][0] * want[0] + c[1][1] * want[1] ==
                       max(d[1][0] * want[0] + d[1][1] * want[1] for d in candidates)]
     choice = max(candidates, key=lambda c: arrow_clearance(c[0], obstacles, dots, labels, band,
-                                                           style) - 100 * c[2])
+                                                           style) - c[2])
     return CurvedArrowElement(frame, choice[0], kind == "single")
 
 
+SHORTEST_CURVE = 4.5  # head lengths
 LANDING_TURNS = [math.radians(d) for d in (0, 15, -15, 30, -30, 45, -45, 60, -60, 75, -75)]
 
 
@@ -137,7 +139,7 @@ def arrow_path(start, centre, u, n, length, end_radius, font_px, start_is_bond, 
         start = (start[0] + 2.5 * n[0], start[1] + 2.5 * n[1])
     ex, ey = end[0] - start[0], end[1] - start[1]
     span = math.hypot(ex, ey)
-    bulge = wide * min(max(0.32 * span, 13.0), 34.0) / 0.75
+    bulge = max(13.0, wide * min(max(0.32 * span, 13.0), 34.0)) / 0.75
     if outward is None:
         c1 = (start[0] + 0.2 * ex + bulge * n[0], start[1] + 0.2 * ey + bulge * n[1])
     else:
@@ -153,6 +155,10 @@ def arrow_path(start, centre, u, n, length, end_radius, font_px, start_is_bond, 
         points.append((a * start[0] + b * c1[0] + c * c2[0] + d * end[0],
                        a * start[1] + b * c1[1] + c * c2[1] + d * end[1]))
     return points, n
+
+
+def curve_length(points):
+    return sum(math.hypot(b[0] - a[0], b[1] - a[1]) for a, b in zip(points, points[1:]))
 
 
 def within(point, box):

@@ -6,7 +6,7 @@ from .arrows import curved_arrow, ref_numbers, target_point
 from .model import MediaError
 from .scene import (ArrowElement, BracketElement, PlusElement, SpeciesElement,
                     TextElement)
-from .species import best_direction, draw_species, map_index, shifted, species_key
+from .species import angle_gap, best_direction, draw_species, map_index, shifted, species_key
 
 
 class Box:
@@ -519,28 +519,43 @@ def box_distance(box, point):
 
 
 def place_note(element, index, note, layout):
-    """A small note at an atom (a delta sign), clear of its bonds, electrons and labels."""
+    """A small note at an atom (a delta sign), clear of its bonds, electrons and labels: in
+    the freest direction if it is clear there, else in the next freest that is."""
     font_px = layout.font_px
     spot = element.drawing.spots[index]
     cx, cy = element.spot_at(index)
     occupied = spot.occupied() + [(math.atan2(y - cy, x - cx), 0.0) for x, y in element.dots
                                   if math.hypot(x - cx, y - cy) < 3 * font_px]
-    angle = best_direction(occupied, -math.pi / 2)
+    first = best_direction(occupied, -math.pi / 2)
+    # Other directions, each at least NOTE_SPREAD from the bonds and electrons there.
+    others = [first + math.radians(d) for d in NOTE_TURNS]
+    others = [a for a in others if all(angle_gap(a, o) >= NOTE_SPREAD for o, _ in occupied)]
     size = round(font_px * 0.8)
+    width = layout.fonts.width(note, size)
     labels = [shifted(s.box, element.x, element.y) for s in element.drawing.spots.values()
               if s.box is not None]
-    r = spot.radius(angle, font_px) + 0.3 * font_px
-    for _ in range(12):  # out along the direction until the note touches nothing
-        px, py = cx + r * math.cos(angle), cy + r * math.sin(angle)
-        width = layout.fonts.width(note, size)
-        x, baseline = px - width / 2, py + 0.35 * size
-        box = layout.fonts.ink_box(note, x, baseline, size)
-        if box is None or (not any(boxes_meet(box, label, 1.0) for label in labels) and
-                           all(box_distance(box, dot) >= layout.style.dot + 1 for dot in
-                               element.dots)):
-            break
-        r += 1.5
-    element.notes.append((note, x, baseline, size))
+
+    def clear(box):
+        return box is None or (not any(boxes_meet(box, label, 1.0) for label in labels) and
+                               all(box_distance(box, dot) >= layout.style.dot + 1
+                                   for dot in element.dots))
+
+    fallback = None
+    for angle in [first] + others:
+        r = spot.radius(angle, font_px) + 0.3 * font_px
+        for _ in range(12):  # out along the direction until the note touches nothing
+            px, py = cx + r * math.cos(angle), cy + r * math.sin(angle)
+            x, baseline = px - width / 2, py + 0.35 * size
+            if clear(layout.fonts.ink_box(note, x, baseline, size)):
+                element.notes.append((note, x, baseline, size))
+                return
+            r += 1.5
+        fallback = fallback or (note, x, baseline, size)
+    element.notes.append(fallback)
+
+
+NOTE_TURNS = (30, -30, 60, -60, 90, -90, 120, -120, 150, -150, 180)
+NOTE_SPREAD = math.radians(35)
 
 
 def boxes_meet(a, b, gap):
