@@ -34,6 +34,8 @@ SelectMechDialog::SelectMechDialog(QWidget* parent, const Options& options, LLis
                                   kCheckListRect.y(), kCheckListRect.width(),
                                   kCheckListRect.height())) {
     ls.SaveSelections();
+    // Placed in pixels, not by the template: named here after its label.
+    rxnCheckList->setAccessibleName(QStringLiteral("Reaction"));
     connect(FindControl<QPushButton>(this, SelectControl::Ok), &QPushButton::clicked, this,
             &SelectMechDialog::CmOk);
     connect(FindControl<QPushButton>(this, SelectControl::Cancel), &QPushButton::clicked, this,

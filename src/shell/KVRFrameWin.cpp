@@ -7,6 +7,7 @@
 
 #include <QCloseEvent>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 constexpr const char* kHelpFile = "kalvenor.hlp";
@@ -30,6 +31,21 @@ void KVRFrameWin::showEvent(QShowEvent* event) {
     if (setUp)
         return;
     setUp = true;
+    // A window manager places the window and gives it its frame after it is shown; both
+    // are known once it is first exposed.
+    windowHandle()->installEventFilter(this);
+}
+
+bool KVRFrameWin::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose &&
+        windowHandle()->isExposed()) {
+        windowHandle()->removeEventFilter(this);
+        SetUpPlacedWindow();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void KVRFrameWin::SetUpPlacedWindow() {
     // The sizes are those of the whole window, its frame included.
     const QSize outer = size();
     const QSize frameMargins = frameGeometry().size() - outer;

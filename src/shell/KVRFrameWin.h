@@ -34,8 +34,13 @@ protected:
     // Every way of closing the main window ends the program, so the help window goes too.
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Fits the sizes to the frame and posts the start-up request, so that the chooser
+    // opens centred on the window where the window manager put it.
+    void SetUpPlacedWindow();
+
     const Options& options;
     std::function<void(int)> sendCommand;
     std::function<void()> startupRequest;

@@ -2,10 +2,13 @@
 
 #include "catalogue/LList.h"
 #include "platform/Files.h"
+#include "platform/MediaWords.h"
 #include "platform/MessageBox.h"
 #include "platform/TextCodec.h"
+#include "platform/gui/Contrast.h"
 #include "platform/gui/Dib.h"
 #include "platform/gui/Fonts.h"
+#include "platform/gui/Spoken.h"
 #include "resources/Art.h"
 #include "settings/Options.h"
 #include "shell/CommandTable.h"
@@ -13,6 +16,7 @@
 #include "widgets/KVAnimateCtrl.h"
 #include "widgets/KVRButton.h"
 
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
@@ -86,10 +90,62 @@ QRect Place(int id) {
 
 constexpr const char* kPictureCaption = "class:  MainDialog";
 
+// The page as a screen reader sees it: a cover that is down paints nothing and is
+// left out, as it is not on the screen.
+class PageAccessible final : public QAccessibleWidget {
+public:
+    explicit PageAccessible(QWidget* page) : QAccessibleWidget(page) {}
+
+    int childCount() const override { return static_cast<int>(Shown().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const QList<QWidget*> shown = Shown();
+        return index >= 0 && index < shown.size()
+                   ? QAccessible::queryAccessibleInterface(shown[index])
+                   : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child ? static_cast<int>(Shown().indexOf(child->object())) : -1;
+    }
+
+private:
+    QList<QWidget*> Shown() const {
+        QList<QWidget*> shown;
+        for (QObject* object : widget()->children()) {
+            auto* child = qobject_cast<QWidget*>(object);
+            if (!child || child->isWindow())
+                continue;
+            if (qobject_cast<KVRButton*>(child) && !child->isEnabled())
+                continue;
+            shown.append(child);
+        }
+        return shown;
+    }
+};
+
+QAccessibleInterface* PageAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String(MainDialog::staticMetaObject.className()) && object &&
+        object->isWidgetType())
+        return new PageAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
+// The captions of a clip lie beside it, in the text file of its name.
+std::string CaptionsPath(const std::string& clipPath) {
+    const std::size_t dot = clipPath.rfind('.');
+    const std::size_t slash = clipPath.rfind('/');
+    const bool hasSuffix = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return (hasSuffix ? clipPath.substr(0, dot) : clipPath) + ".txt";
+}
+
 } // namespace
 
 MainDialog::MainDialog(Options& options, LList& ls, QWidget* parent)
     : QWidget(parent), options(options), ls(ls) {
+    static const bool pageFactoryInstalled = [] {
+        QAccessible::installFactory(PageAccessibleFactory);
+        return true;
+    }();
+    (void)pageFactoryInstalled;
     for (std::size_t level = 0; level < titleFonts.size(); ++level)
         titleFonts[level] =
             MakeFont("kvrfont", kTitleLevels[level].height, kTitleLevels[level].width, QFont::Bold);
@@ -119,8 +175,9 @@ MainDialog::MainDialog(Options& options, LList& ls, QWidget* parent)
     groupJumpButton->setIcon(JumpButtonIcon(3));
     groupJumpButton->setIconSize(JumpButtonBitmap(3).size());
     groupJumpButton->setAccessibleName(QStringLiteral("Jump to a reaction by group"));
+    // Reached with Tab, not taken by a click, so keys go on to the page after a jump.
     for (QPushButton* button : {jumpButton, groupJumpButton})
-        button->setFocusPolicy(Qt::NoFocus);
+        button->setFocusPolicy(Qt::TabFocus);
     connect(jumpButton, &QPushButton::clicked, this, &MainDialog::Jump);
     connect(groupJumpButton, &QPushButton::clicked, this, &MainDialog::GJump);
 
@@ -138,6 +195,11 @@ MainDialog::MainDialog(Options& options, LList& ls, QWidget* parent)
     scrollBar->setPageStep(105);
     connect(scrollBar, &QScrollBar::valueChanged, this, &MainDialog::ScrollNotify);
 
+    // What the page paints, for a screen reader; below the covers.
+    nameLine = new SpokenPart(this, QAccessible::StaticText, QStringLiteral("nameLine"));
+    drawing = new SpokenPart(this, QAccessible::Graphic, QStringLiteral("drawing"));
+    mechanism = new SpokenPart(this, QAccessible::Graphic, QStringLiteral("mechanism"));
+
     // The covers lie over what they hide.
     rxnCover = new KVRButton(this, kRxnCover, QStringLiteral("<<Click To See Reaction>>"));
     nameCover = new KVRButton(this, kNameCover, QStringLiteral("<<Click To See Group/Name>>"));
@@ -152,6 +214,8 @@ MainDialog::MainDialog(Options& options, LList& ls, QWidget* parent)
     mechanismFrame->setObjectName(QStringLiteral("mechanismFrame"));
     scrollBar->setObjectName(QStringLiteral("scrollBar"));
     animation->setObjectName(QStringLiteral("animation"));
+    nameCover->setObjectName(QStringLiteral("nameCover"));
+    rxnCover->setObjectName(QStringLiteral("rxnCover"));
 
     // Set-up: the boxes show the settings, and nothing is covered before a reaction loads.
     autoDisplayChecks[0]->setChecked(options.showGroupAndName);
@@ -162,6 +226,7 @@ MainDialog::MainDialog(Options& options, LList& ls, QWidget* parent)
     MoveWindows();
     rxnCover->setEnabled(false);
     nameCover->setEnabled(false);
+    UpdateSpokenParts();
 }
 
 MainDialog::~MainDialog() {
@@ -180,28 +245,49 @@ void MainDialog::MoveWindows() {
     mechanismFrame->setGeometry(Place(kMechanismFrame));
     scrollBar->setGeometry(Place(kScrollBar));
     studyLine->setGeometry(Place(kStudyLine));
+    nameLine->setGeometry(kNameBand);
+    drawing->setGeometry(kDrawingArea);
+    mechanism->setGeometry(mechanismFrame->geometry());
+}
+
+void MainDialog::SetGroupNameText(std::string_view text) {
+    if (groupNameText == text)
+        return;
+    groupNameText = text;
+    // A name changed by the modify dialog shows at once, as the details do.
+    update(kNameBand);
+    UpdateSpokenParts();
+}
+
+void MainDialog::SetPaintMode(int mode) {
+    paintMode = mode;
+    UpdateSpokenParts();
 }
 
 void MainDialog::ShowName(bool show) {
     nameCover->setEnabled(!show);
     nameHidden = !show;
+    UpdateSpokenParts();
 }
 
 void MainDialog::NameButton() {
     nameCover->setEnabled(false);
     nameHidden = false;
     update(nameCover->geometry());
+    UpdateSpokenParts();
 }
 
 void MainDialog::RxnButton() {
     rxnCover->setEnabled(false);
     paintMode = options.showRxnInColor;
     update(rxnCover->geometry());
+    UpdateSpokenParts();
 }
 
 void MainDialog::MakeButton() {
     rxnCover->setEnabled(paintMode == kCovered);
     update(rxnCover->geometry());
+    UpdateSpokenParts();
 }
 
 bool MainDialog::IsReactionCovered() const {
@@ -215,18 +301,28 @@ bool MainDialog::IsNameCovered() const {
 void MainDialog::CoverReactionAndName() {
     rxnCover->setEnabled(true);
     nameCover->setEnabled(true);
+    UpdateSpokenParts();
 }
 
 bool MainDialog::OpenMechanism(const std::string& path) {
-    return animation->Open(path.c_str());
+    frameCaptions = ReadFrameCaptions(CaptionsPath(path));
+    mechanismStep = 0;
+    const bool opened = animation->Open(path.c_str());
+    UpdateSpokenParts();
+    return opened;
 }
 
 void MainDialog::CloseMechanism() {
     animation->Open(nullptr);
+    frameCaptions.clear();
+    mechanismStep = 0;
+    UpdateSpokenParts();
 }
 
 void MainDialog::ShowMechanismFrame(unsigned short frame) {
     animation->Seek(frame);
+    mechanismStep = frame;
+    UpdateSpokenParts();
 }
 
 void MainDialog::SetNumber() {
@@ -255,6 +351,7 @@ void MainDialog::ChkNotify() {
     }
     options.showMechanism = autoDisplayChecks[2]->isChecked();
     options.showDetails = autoDisplayChecks[3]->isChecked();
+    UpdateSpokenParts();
 }
 
 void MainDialog::RefreshCheckboxes() {
@@ -269,6 +366,7 @@ void MainDialog::RefreshCheckboxes() {
     }
     autoDisplayChecks[2]->setChecked(options.showMechanism);
     autoDisplayChecks[3]->setChecked(options.showDetails);
+    UpdateSpokenParts();
 }
 
 void MainDialog::ScrollNotify(int position) {
@@ -283,6 +381,7 @@ void MainDialog::FitMechanismArea(int shortfall) {
     animation->setGeometry(kPlayer);
     scrollBar->setPageStep(shortfall);
     scrollBar->setEnabled(shortfall != 0);
+    mechanism->setGeometry(mechanismFrame->geometry());
     // The strip under the mechanism keeps its height; the study line moves up with it.
     studyLine->setGeometry(Place(kStudyLine).translated(0, -shortfall));
 }
@@ -298,12 +397,17 @@ void MainDialog::EvCommand(int id) {
 }
 
 void MainDialog::Jump() {
-    if (const auto id = PickFromJumpMenu(BuildJumpMenu(ls, this), mapToGlobal(QPoint(0, 30))))
+    auto menu = BuildJumpMenu(ls, this);
+    // A screen reader announces the menu as it opens under the button's name.
+    menu->setAccessibleName(jumpButton->accessibleName());
+    if (const auto id = PickFromJumpMenu(std::move(menu), mapToGlobal(QPoint(0, 30))))
         EvCommand(*id);
 }
 
 void MainDialog::GJump() {
-    if (const auto id = PickFromJumpMenu(BuildGroupJumpMenu(ls, this), mapToGlobal(QPoint(60, 30))))
+    auto menu = BuildGroupJumpMenu(ls, this);
+    menu->setAccessibleName(groupJumpButton->accessibleName());
+    if (const auto id = PickFromJumpMenu(std::move(menu), mapToGlobal(QPoint(60, 30))))
         EvCommand(*id);
 }
 
@@ -316,7 +420,10 @@ void MainDialog::CmLoadFromMemoryDC() {
 
 void MainDialog::LoadBMPFile() {
     RemoveObject();
-    dibFileName = std::string(ls.GimmeRxnFileName()) + ".dib";
+    const std::string stem = ls.GimmeRxnFileName();
+    drawingWords = DecodeText(ReadDrawingWords(JoinPath(options.dib_path, stem + ".txt")));
+    UpdateSpokenParts();
+    dibFileName = stem + ".dib";
     auto image = LoadDib(JoinPath(options.dib_path, dibFileName));
     if (!image) {
         ShowMessageBox(nullptr, "Error loading bitmap file.", kPictureCaption, MsgIcon::Warning);
@@ -349,9 +456,49 @@ void MainDialog::RemoveObject() {
     dib = QImage();
 }
 
+void MainDialog::UpdateSpokenParts() {
+    const QString covered = QString::fromLatin1(kCoveredWords);
+    // Where the media have no words, the reaction's name stands for them.
+    const QString reaction =
+        ls.IsBookmarkValid() ? DecodeText(ls.GimmeRxnName(ls.GimmeRxnFileName())) : QString();
+    Say(nameLine, nameHidden ? covered : DecodeText(groupNameText));
+
+    const bool drawingCovered = IsReactionCovered() || paintMode == kCovered;
+    Say(drawing, QStringLiteral("Reaction drawing"),
+        drawingCovered           ? covered
+        : drawingWords.isEmpty() ? reaction
+                                 : drawingWords);
+
+    const int frames = animation->FrameCount();
+    const QString step = frames > 0 ? QStringLiteral("Mechanism, step %1 of %2")
+                                          .arg(std::min<int>(mechanismStep, frames - 1) + 1)
+                                          .arg(frames)
+                                    : QStringLiteral("Mechanism");
+    const bool captioned =
+        mechanismStep < frameCaptions.size() && !frameCaptions[mechanismStep].empty();
+    Say(mechanism, step, captioned ? DecodeText(frameCaptions[mechanismStep]) : reaction);
+
+    // A cover that goes down leaves the tree, one that comes up joins it.
+    for (auto [cover, spoken] :
+         {std::pair{nameCover, &nameCoverSpoken}, std::pair{rxnCover, &rxnCoverSpoken}}) {
+        if (cover->isEnabled() == *spoken)
+            continue;
+        *spoken = cover->isEnabled();
+        QAccessibleEvent event(cover, *spoken ? QAccessible::ObjectShow : QAccessible::ObjectHide);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+QColor MainDialog::TextColour(const QColor& wanted) const {
+    return ReadableColour(wanted, palette().color(QPalette::Window),
+                          palette().color(QPalette::WindowText));
+}
+
 void MainDialog::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setPen(Qt::black);
+    // Black and the chosen name colour where they read; in a dark scheme the texts
+    // take as much of the scheme's own text colour as it takes to read.
+    painter.setPen(TextColour(Qt::black));
     painter.setFont(labelFont);
     const int ascent = QFontMetrics(labelFont).ascent();
     for (const Label& label : kLabels)
@@ -367,7 +514,7 @@ void MainDialog::PaintText(QPainter& painter) {
         return;
     painter.save();
     painter.setClipRect(kNameBand);
-    painter.setPen(QColor(options.rxngrpR, options.rxngrpG, options.rxngrpB));
+    painter.setPen(TextColour(QColor(options.rxngrpR, options.rxngrpG, options.rxngrpB)));
     const QString text = DecodeText(groupNameText);
     bool drawn = false;
     for (int level = 0; level < 4 && !drawn; ++level) {

@@ -2,14 +2,17 @@
 
 #include "platform/FixedText.h"
 
+#include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QString>
 #include <QWidget>
 
 #include <array>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class KVAnimateCtrl;
 class KVRButton;
@@ -20,6 +23,7 @@ class QFrame;
 class QLabel;
 class QPushButton;
 class QScrollBar;
+class SpokenPart;
 
 // The reaction page: the group and name line, the drawing with its cover, the counter,
 // the jump buttons, the auto-display check boxes and the mechanism player.
@@ -65,13 +69,14 @@ public:
     const QImage& MonoImage() const { return monoImage; }
 
     // What the application loads into the page with each reaction.
-    void SetGroupNameText(std::string_view text) { groupNameText = text; }
-    void SetPaintMode(int mode) { paintMode = mode; }
+    void SetGroupNameText(std::string_view text);
+    void SetPaintMode(int mode);
     bool IsReactionCovered() const;
     bool IsNameCovered() const;
     // A configuration opened at start-up begins with its drawing and name covered.
     void CoverReactionAndName();
-    // The mechanism player: false when the clip cannot be opened.
+    // The mechanism player: false when the clip cannot be opened. The frames' captions
+    // are read from the text file of the clip's name.
     bool OpenMechanism(const std::string& path);
     void CloseMechanism();
     void ShowMechanismFrame(unsigned short frame);
@@ -93,6 +98,11 @@ private:
     void MoveWindows();
     void PaintText(class QPainter& painter);
     void ReportOverflowOnce();
+    // Gives a screen reader what the page now shows: the name line, the drawing, the
+    // mechanism step and which covers are up.
+    void UpdateSpokenParts();
+    // `wanted`, or as near to it as reads on the page's background.
+    QColor TextColour(const QColor& wanted) const;
 
     Options& options;
     LList& ls;
@@ -120,4 +130,15 @@ private:
     QImage dib;
     QImage colourImage;
     QImage monoImage;
+
+    SpokenPart* nameLine = nullptr;
+    SpokenPart* drawing = nullptr;
+    SpokenPart* mechanism = nullptr;
+    // The words of the media files beside the drawing and the clip.
+    QString drawingWords;
+    std::vector<std::string> frameCaptions;
+    unsigned short mechanismStep = 0;
+    // The covers a screen reader was last told are up.
+    bool nameCoverSpoken = false;
+    bool rxnCoverSpoken = false;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/gui/DialogTemplate.h"
+#include "platform/gui/Spoken.h"
 #include "resources/DialogTemplates.h"
 
 #include <QFrame>
@@ -18,7 +19,14 @@ constexpr QSize kFallbackPictureSize(336, 226);
 
 AboutDialog::AboutDialog(QWidget* parent, PictureLoader loader)
     : BaseDialog(parent, kAboutDialogTemplate), loadPicture(std::move(loader)),
-      frame(FindControl<QFrame>(this, AboutControl::Frame)) {}
+      frame(FindControl<QFrame>(this, AboutControl::Frame)),
+      pictureWords(new SpokenPart(this, QAccessible::Graphic, QStringLiteral("picture"))) {
+    // The frame's text names it in the template; it says nothing to a reader.
+    frame->setAccessibleName(QString());
+    Say(pictureWords, QStringLiteral("Kalvenor 32 version 1.0"),
+        QStringLiteral("The program's name over a phenol ring whose oxygen pushes its lone "
+                       "pair into the ring, with the two curved arrows of that step."));
+}
 
 void AboutDialog::LoadBMP() {
     aboutPicture.reset();
@@ -45,6 +53,8 @@ void AboutDialog::SetupWindow() {
     CenterWindow();
     if (aboutPicture)
         pictureRect = QRect(frame->geometry().topLeft() + QPoint(5, 5), picture);
+    pictureWords->setGeometry(pictureRect);
+    pictureWords->setVisible(aboutPicture.has_value());
 }
 
 // Without a picture the dialog shows its empty frame: loading again from every paint

@@ -11,6 +11,7 @@
 
 class QFrame;
 class QPaintEvent;
+class SpokenPart;
 
 // The about box: the about picture in an etched frame, the dialog sized to the picture.
 class AboutDialog final : public BaseDialog {
@@ -37,6 +38,8 @@ private:
 
     PictureLoader loadPicture;
     QFrame* frame;
+    // The picture in words, for a screen reader.
+    SpokenPart* pictureWords;
     std::optional<QImage> aboutPicture;
     QRect pictureRect;
 };

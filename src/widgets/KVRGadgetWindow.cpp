@@ -27,6 +27,13 @@ KVRGadgetWindow::~KVRGadgetWindow() = default;
 QToolButton* KVRGadgetWindow::AddCommandButton(QAction* action) {
     auto* button = new QToolButton(this);
     button->setDefaultAction(action);
+    // A screen reader reads the command without its menu's key column; the key follows
+    // the hint in the description.
+    const QString text = action->text();
+    button->setAccessibleName(text.section(u'\t', 0, 0).remove(u'&'));
+    const QString key = text.section(u'\t', 1).toUpper();
+    button->setAccessibleDescription(
+        key.isEmpty() ? action->toolTip() : action->toolTip() + QStringLiteral(", key ") + key);
     button->setIconSize(iconSize());
     // 32-pixel bitmaps in a raised edge: nine buttons and three separators end left of
     // the ticker.

@@ -1,7 +1,9 @@
 #include "widgets/KVRStatic.h"
 
 #include "platform/TextCodec.h"
+#include "platform/gui/Contrast.h"
 #include "platform/gui/Fonts.h"
+#include "platform/gui/Spoken.h"
 #include "settings/Options.h"
 
 #include <QApplication>
@@ -45,6 +47,8 @@ KVRStatic::KVRStatic(QWidget* parent, const Options& options, int x, int y, int 
     setFont(font);
     surface = QImage(drawRect.Width(), drawRect.Height(), QImage::Format_RGB32);
     surface.fill(Background());
+    SetAccessibleRole(this, QAccessible::StaticText);
+    Speak();
 }
 
 void KVRStatic::SetText(const char* newText) {
@@ -61,6 +65,13 @@ void KVRStatic::SetText(const char* newText) {
     textWidth = Advance(0, static_cast<int>(shownText.size()));
     VerticalParse();
     update();
+    Speak();
+}
+
+void KVRStatic::Speak() {
+    // A screen reader gets the whole text at once, not the stretch now in view.
+    Say(this, viewState ? shownText : QString::fromLatin1(kCoveredWords),
+        QStringLiteral("Details"));
 }
 
 void KVRStatic::SetSpeed(int delay) {
@@ -81,6 +92,7 @@ void KVRStatic::SetViewState(bool on) {
     viewState = on;
     if (on)
         clearPending = true;
+    Speak();
 }
 
 int KVRStatic::LineHeight() const {
@@ -190,7 +202,9 @@ int KVRStatic::Advance(int from, int to) const {
 }
 
 QColor KVRStatic::TextColour() const {
-    return QColor(options.detR & 0xFF, options.detG & 0xFF, options.detB & 0xFF);
+    // The chosen colour where it reads on the scheme's background, else near it.
+    return ReadableColour(QColor(options.detR & 0xFF, options.detG & 0xFF, options.detB & 0xFF),
+                          Background(), QApplication::palette("QMenu").color(QPalette::WindowText));
 }
 
 QColor KVRStatic::Background() const {

@@ -70,6 +70,8 @@ private:
     void VerticalParse();
     int Advance(int from, int to) const;
     QColor TextColour() const;
+    // Tells a screen reader the details, or that they are covered.
+    void Speak();
     QColor Background() const;
 
     const Options& options;

@@ -8,6 +8,7 @@
 #include "support/MessageRecorder.h"
 #include "support/TempFolder.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -196,6 +197,76 @@ TEST_F(BuiltDialogTest, ReplaceControlTakesThePlaceholdersPlace) {
     QLabel other;
     EXPECT_FALSE(ReplaceControl(&dialog, 999, &other));
     EXPECT_EQ(other.parentWidget(), nullptr);
+}
+
+// A screen reader names every field of the program's dialogs.
+TEST(DialogTemplatesTest, EveryFieldHasAName) {
+    for (const DialogTemplate* t : AllDialogTemplates()) {
+        QDialog dialog;
+        BuildDialog(dialog, *t);
+        for (QWidget* field : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            const bool isField = qobject_cast<QLineEdit*>(field) ||
+                                 qobject_cast<QPlainTextEdit*>(field) ||
+                                 qobject_cast<QListWidget*>(field) ||
+                                 qobject_cast<QComboBox*>(field) || qobject_cast<QSlider*>(field);
+            EXPECT_TRUE(!isField || !field->accessibleName().isEmpty())
+                << t->caption << " " << field->objectName().toStdString();
+        }
+    }
+}
+
+// A field takes the name of the label nearest above or beside it, wherever the label
+// stands in the template, and the label's mnemonic.
+constexpr ControlTemplate kLabelledFields[] = {
+    {kNoControlId, ControlKind::LeftText, "&Name of set:", 5, 2, 60, 9, kNoStyle},
+    {101, ControlKind::Edit, nullptr, 5, 12, 60, 12, kNoStyle},
+    {102, ControlKind::DropDownList, nullptr, 80, 12, 60, 60, kNoStyle},
+    {kNoControlId, ControlKind::LeftText, "Colour:", 82, 3, 50, 8, kNoStyle},
+    {103, ControlKind::Edit, nullptr, 5, 40, 12, 12, kNoStyle},
+    {kNoControlId, ControlKind::LeftText, "Factor (0-5)", 22, 42, 60, 9, kNoStyle},
+    {kNoControlId, ControlKind::LeftText, "Far above", 100, 30, 60, 9, kNoStyle},
+    {104, ControlKind::Slider, nullptr, 100, 60, 60, 14, kNoStyle},
+    {105, ControlKind::Custom, nullptr, 5, 80, 60, 20, kNoStyle},
+    {kNoControlId, ControlKind::LeftText, "Reactions", 5, 70, 60, 9, kNoStyle},
+    {106, ControlKind::RadioButton, "Color", 100, 80, 40, 10, kNoStyle},
+    {107, ControlKind::RadioButton, "Black and white", 140, 80, 40, 10, kNoStyle},
+};
+
+TEST(LabelledFieldsTest, EachFieldIsNamedAfterItsNearestLabel) {
+    QDialog dialog;
+    BuildDialog(dialog, {.id = 98,
+                         .caption = "Fields",
+                         .fontName = "MS Sans Serif",
+                         .fontPoints = 8,
+                         .w = 200,
+                         .h = 110,
+                         .controls = kLabelledFields});
+    auto* list = new QListWidget;
+    ASSERT_TRUE(ReplaceControl(&dialog, 105, list));
+    const struct {
+        int id;
+        const char* name;
+    } fields[] = {
+        {101, "Name of set"}, {102, "Colour"}, {103, "Factor (0-5)"}, {104, ""}, {105, "Reactions"},
+    };
+    for (const auto& field : fields) {
+        QWidget* widget = FindControl<QWidget>(&dialog, field.id);
+        EXPECT_EQ(widget->accessibleName().toStdString(), field.name) << field.id;
+        const auto labels = dialog.findChildren<QLabel*>();
+        const bool labelled = std::ranges::any_of(
+            labels, [widget](QLabel* label) { return label->buddy() == widget; });
+        EXPECT_EQ(labelled, *field.name != '\0') << field.id << " has its label's mnemonic";
+    }
+
+    // A plain pair is exclusive too, so a screen reader announces radio buttons.
+    auto* color = FindControl<QRadioButton>(&dialog, 106);
+    auto* bw = FindControl<QRadioButton>(&dialog, 107);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(color)->role(), QAccessible::RadioButton);
+    color->click();
+    bw->click();
+    EXPECT_FALSE(color->isChecked());
+    bw->click();
+    EXPECT_TRUE(bw->isChecked()) << "the checked one stays checked";
 }
 
 // ---- BaseDialog ----
@@ -427,9 +498,10 @@ TEST_F(QtMessageBoxTest, ShowsIconsButtonsAndTextsAndReturnsTheAnswer) {
 
 // ---- Help viewer ----
 
+// The help text, in the window of its own that holds it.
 QTextBrowser* HelpWindow() {
     for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* browser = qobject_cast<QTextBrowser*>(widget))
+        if (auto* browser = widget->findChild<QTextBrowser*>())
             return browser;
     return nullptr;
 }
@@ -465,7 +537,8 @@ TEST(HelpViewerTest, OpensAtTheTopicsAnchorAndClosesAtExit) {
     QTextBrowser* window = HelpWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->windowTitle().toStdString(), "Kalvenor 32 Help");
+    EXPECT_EQ(window->window()->windowTitle().toStdString(), "Kalvenor 32 Help");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(window->window())->role(), QAccessible::Window);
     EXPECT_GT(window->verticalScrollBar()->value(), 0);
 
     help.Open(home.file("kalvenor.hlp"), 1, nullptr);
@@ -484,7 +557,7 @@ TEST(HelpViewerTest, EscapeClosesTheWindowAndTheNextOpenShowsItAgain) {
     help.Open(home.file("kalvenor.hlp"), 1, nullptr);
     QTextBrowser* window = HelpWindow();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window->window()));
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_FALSE(window->isVisible());
     help.Open(home.file("kalvenor.hlp"), 1, nullptr);

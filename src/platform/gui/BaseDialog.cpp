@@ -27,10 +27,20 @@ void BaseDialog::CenterWindow() {
     if (!main)
         return;
     const QRect outer = main->frameGeometry();
-    const QRect own = frameGeometry();
+    QRect own = frameGeometry();
+    // Before its first show a dialog has no frame yet, and its position places what lies
+    // inside the frame; the window manager will frame it about as it framed the main window.
+    QPoint frameOffset;
+    if (own == geometry()) {
+        const QRect inner = main->geometry();
+        own.adjust(outer.left() - inner.left(), outer.top() - inner.top(),
+                   outer.right() - inner.right(), outer.bottom() - inner.bottom());
+        frameOffset = inner.topLeft() - outer.topLeft();
+    }
     // Each half is taken on its own, rounding toward zero, before the sums.
-    move(outer.left() + outer.width() / 2 - own.width() / 2,
-         outer.top() + outer.height() / 2 - own.height() / 2);
+    move(QPoint(outer.left() + outer.width() / 2 - own.width() / 2,
+                outer.top() + outer.height() / 2 - own.height() / 2) +
+         frameOffset);
 }
 
 void BaseDialog::showEvent(QShowEvent* event) {

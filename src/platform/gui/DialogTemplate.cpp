@@ -18,8 +18,8 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <algorithm>
-
 #include <cassert>
+#include <vector>
 
 namespace {
 
@@ -74,12 +74,8 @@ QWidget* MakeControl(const ControlTemplate& control, const QString& text, QDialo
     case ControlKind::CheckBox:
         return new QCheckBox(text, &dialog);
     case ControlKind::AutoRadioButton:
+    case ControlKind::RadioButton:
         return new QRadioButton(text, &dialog);
-    case ControlKind::RadioButton: {
-        auto* button = new QRadioButton(text, &dialog);
-        button->setAutoExclusive(false);
-        return button;
-    }
     case ControlKind::GroupBox:
         return new QGroupBox(text, &dialog);
     case ControlKind::LeftText:
@@ -125,6 +121,67 @@ void PlaceControl(QWidget* widget, const ControlTemplate& control, int dialogWid
     widget->setGeometry(rect);
 }
 
+bool IsField(ControlKind kind) {
+    switch (kind) {
+    case ControlKind::Edit:
+    case ControlKind::MultiLineEdit:
+    case ControlKind::ListBox:
+    case ControlKind::DropDownList:
+    case ControlKind::DropDown:
+    case ControlKind::Slider:
+    case ControlKind::ScrollBar:
+    case ControlKind::Custom:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsLabel(const ControlTemplate& control) {
+    return (control.kind == ControlKind::LeftText || control.kind == ControlKind::CenterText) &&
+           control.text && *control.text;
+}
+
+// How far `label` lies from `field` as the field's label: just above it and across
+// from it, or beside it on its row; -1 when it is neither.
+int LabelGap(const ControlTemplate& label, const ControlTemplate& field) {
+    constexpr int kMaxGap = 12; // dialog units
+    const bool across = label.x < field.x + field.w && field.x < label.x + label.w;
+    const bool onRow = label.y < field.y + field.h && field.y < label.y + label.h;
+    int gap = -1;
+    if (across && label.y < field.y)
+        gap = std::max(0, field.y - (label.y + label.h));
+    else if (onRow)
+        gap = std::max(field.x - (label.x + label.w), label.x - (field.x + field.w));
+    return gap >= 0 && gap <= kMaxGap ? gap : -1;
+}
+
+// A field is named after its label, the static text nearest above or beside it, and
+// the label's mnemonic goes to it, as a screen reader and the keyboard expect.
+void NameFieldsAfterLabels(std::span<const ControlTemplate> controls,
+                           const std::vector<QWidget*>& widgets) {
+    for (std::size_t f = 0; f < controls.size(); ++f) {
+        if (!IsField(controls[f].kind) || controls[f].text)
+            continue;
+        QLabel* label = nullptr;
+        int best = -1;
+        for (std::size_t l = 0; l < controls.size(); ++l) {
+            const int gap = IsLabel(controls[l]) ? LabelGap(controls[l], controls[f]) : -1;
+            if (gap >= 0 && (best < 0 || gap < best)) {
+                best = gap;
+                label = qobject_cast<QLabel*>(widgets[l]);
+            }
+        }
+        if (!label)
+            continue;
+        label->setBuddy(widgets[f]);
+        QString name = AccessibleText(label->text()).trimmed();
+        if (name.endsWith(u':'))
+            name.chop(1);
+        widgets[f]->setAccessibleName(name);
+    }
+}
+
 } // namespace
 
 int DluToPixelsX(int units) {
@@ -152,23 +209,31 @@ void BuildDialog(QDialog& dialog, const DialogTemplate& dialogTemplate) {
     dialog.setFixedSize(DluToPixelsX(dialogTemplate.w), DluToPixelsY(dialogTemplate.h));
 
     QButtonGroup* radioGroup = nullptr;
+    ControlKind radioKind = ControlKind::AutoRadioButton;
+    std::vector<QWidget*> widgets;
     for (const ControlTemplate& control : dialogTemplate.controls) {
         const QString text = control.text ? DecodeText(control.text) : QString();
         QWidget* widget = MakeControl(control, text, dialog);
+        widgets.push_back(widget);
         widget->setObjectName(ControlName(control.id));
         widget->setProperty("controlId", control.id);
         if (!text.isEmpty())
             widget->setAccessibleName(AccessibleText(text));
         PlaceControl(widget, control, dialog.width());
 
-        if (control.kind != ControlKind::AutoRadioButton) {
+        if (control.kind != ControlKind::AutoRadioButton &&
+            control.kind != ControlKind::RadioButton) {
             radioGroup = nullptr;
             continue;
         }
-        if (!radioGroup)
+        // Exclusive, so that a screen reader announces them as radio buttons; the dialog
+        // of a plain pair still checks one of them itself.
+        if (!radioGroup || radioKind != control.kind)
             radioGroup = new QButtonGroup(&dialog);
+        radioKind = control.kind;
         radioGroup->addButton(static_cast<QRadioButton*>(widget));
     }
+    NameFieldsAfterLabels(dialogTemplate.controls, widgets);
 }
 
 bool ReplaceControl(QWidget* dialog, int id, QWidget* replacement) {
@@ -180,6 +245,11 @@ bool ReplaceControl(QWidget* dialog, int id, QWidget* replacement) {
     replacement->setObjectName(placeholder->objectName());
     replacement->setProperty("controlId", id);
     replacement->setVisible(placeholder->isVisibleTo(dialog));
+    if (replacement->accessibleName().isEmpty())
+        replacement->setAccessibleName(placeholder->accessibleName());
+    for (QLabel* label : dialog->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        if (label->buddy() == placeholder)
+            label->setBuddy(replacement);
     replacement->stackUnder(placeholder);
     QWidget::setTabOrder(placeholder, replacement);
     delete placeholder;

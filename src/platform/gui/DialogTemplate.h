@@ -18,8 +18,8 @@ enum class ControlKind {
     DropDownList, // a combo box without an editable field
     DropDown,     // a combo box with an editable field
     CheckBox,
-    AutoRadioButton, // consecutive radio buttons of a template form one exclusive group
-    RadioButton,     // plain: the dialog itself keeps one button of its pair checked
+    AutoRadioButton, // consecutive radio buttons of a kind form one exclusive group
+    RadioButton,     // plain: grouped alike, and the dialog itself checks one of its pair
     GroupBox,
     LeftText,
     CenterText,
@@ -65,7 +65,8 @@ QRect DluToPixels(int x, int y, int w, int h);
 
 // Gives `dialog` the template's caption, font and fixed client size and creates its
 // controls as children, each named by ControlName and carrying its id in the property
-// "controlId".
+// "controlId". A field without text (an edit box, a list, a slider) takes the name of
+// the label nearest above or beside it, and that label's mnemonic.
 void BuildDialog(QDialog& dialog, const DialogTemplate& dialogTemplate);
 
 QString ControlName(int id);

@@ -3,6 +3,7 @@
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/TextCodec.h"
+#include "platform/gui/Spoken.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTextBrowser>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -28,25 +30,32 @@ void HelpViewer::Open(const std::string& path, int topic, QWidget* owner) {
         return;
     }
     if (!window) {
-        window = std::make_unique<QTextBrowser>();
+        window = std::make_unique<QWidget>();
+        SetAccessibleRole(window.get(), QAccessible::Window);
         window->setWindowTitle(QStringLiteral("Kalvenor 32 Help"));
         window->resize(640, 480);
+        text = new QTextBrowser(window.get());
+        text->setAccessibleName(QStringLiteral("Help topics"));
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(text);
         // A window of its own with no button to close it: Escape closes it, as in a dialog.
         auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), window.get());
         QObject::connect(close, &QShortcut::activated, window.get(), &QWidget::close);
     }
     // Pictures and other pages named in the file are found beside it.
-    window->setSearchPaths(
+    text->setSearchPaths(
         {QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).absolutePath()});
-    window->setHtml(DecodeText(*bytes));
+    text->setHtml(DecodeText(*bytes));
     window->show();
     window->raise();
     window->activateWindow();
-    window->verticalScrollBar()->setValue(0);
+    text->verticalScrollBar()->setValue(0);
     if (topic != kTopTopic)
-        window->scrollToAnchor(QStringLiteral("topic%1").arg(topic));
+        text->scrollToAnchor(QStringLiteral("topic%1").arg(topic));
 }
 
 void HelpViewer::Close() {
+    text = nullptr;
     window.reset();
 }

@@ -23,5 +23,8 @@ public:
     void Close();
 
 private:
-    std::unique_ptr<QTextBrowser> window;
+    // A window of its own around the text, so that a screen reader meets a window with
+    // the help in it, not a bare text.
+    std::unique_ptr<QWidget> window;
+    QTextBrowser* text = nullptr;
 };
