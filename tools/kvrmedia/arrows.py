@@ -5,6 +5,7 @@ import math
 from .colours import unit_rgb
 from .model import MediaError
 from .scene import CurvedArrowElement
+from .species import angle_gap
 
 
 def ref_numbers(ref):
@@ -75,6 +76,8 @@ def curved_arrow(arrow, atoms, starts, obstacles, dots, labels, band, layout, wh
                                 sum(1 for p in head for box in labels if within(p, box)))
                     # A plain curve (facing the target, bulging as usual) wins a near tie.
                     plain = 1.5 * abs(math.degrees(turn)) / 15 + (2.0 if wide < 1 else 0.0)
+                    # A head that points past its target reads as pointing at its neighbour.
+                    plain += max(0.0, off_target(path[0], end_centre, style.head) - 25)
                     # A curve of a few head lengths at least, so its line reads as a line.
                     short = curve_length(path[0]) < SHORTEST_CURVE * style.head
                     candidates.append((path[0], path[1], 100 * (touching + short) + plain))
@@ -155,6 +158,15 @@ def arrow_path(start, centre, u, n, length, end_radius, font_px, start_is_bond, 
         points.append((a * start[0] + b * c1[0] + c * c2[0] + d * end[0],
                        a * start[1] + b * c1[1] + c * c2[1] + d * end[1]))
     return points, n
+
+
+def off_target(points, target, head):
+    """How many degrees a curve's head points away from the target's centre."""
+    tip = points[-1]
+    base, _ = arc_point(points, head)
+    along = math.atan2(tip[1] - base[1], tip[0] - base[0])
+    toward = math.atan2(target[1] - tip[1], target[0] - tip[0])
+    return math.degrees(angle_gap(along, toward))
 
 
 def curve_length(points):
