@@ -478,7 +478,8 @@ TEST_F(FaultsTest, ClosingTheMainWindowClosesTheHelpViewerAndEndsTheProgram) {
     const auto helpWindows = [] {
         int shown = 0;
         for (const QWidget* window : QApplication::topLevelWidgets())
-            shown += window->isVisible() && window->windowTitle() == QStringLiteral("Kalvenor 32 Help");
+            shown +=
+                window->isVisible() && window->windowTitle() == QStringLiteral("Kalvenor 32 Help");
         return shown;
     };
     // File > Exit and the close box alike, from a running event loop.
@@ -630,7 +631,8 @@ TEST_F(FaultsTest, AHomeFolderNamedInLatin1WorksAcrossARestart) {
     WriteMedia("ah_acbas");
     WriteMedia("ah_alkox");
     // Qt's own file names cannot even name this folder, so it is made and filled by bytes.
-    const std::string home = JoinPath(temp.path(), "\xdc" "bung");
+    const std::string home = JoinPath(temp.path(), "\xdc"
+                                                   "bung");
     ASSERT_EQ(mkdir(home.c_str(), S_IRWXU), 0);
     ASSERT_TRUE(WriteFileAtomically(JoinPath(home, "kalvenor.ini"),
                                     "avi_path=" + media + "\r\ndib_path=" + media +
@@ -688,8 +690,8 @@ std::string ClaimedDrawing(std::uint32_t side) {
     put(0, 4);
     put(2, 4);
     put(0, 4);
-    put(0x000000, 4); // black
-    put(0xFFFFFF, 4); // white
+    put(0x000000, 4);                            // black
+    put(0xFFFFFF, 4);                            // white
     bytes += std::string("\x02\x01\x00\x01", 4); // two white pixels, end of the drawing
     return bytes;
 }
@@ -720,8 +722,8 @@ TEST_F(FaultsTest, AHugeOrALyingDrawingIsRefusedBeforeItsPixelsAreRead) {
         }
         Reload();
         EXPECT_EQ(app->mainDialog->HasPicture(), c.shown);
-        EXPECT_EQ(Boxes(), c.shown ? std::vector<std::string>{}
-                                   : std::vector<std::string>{kNoDrawing});
+        EXPECT_EQ(Boxes(),
+                  c.shown ? std::vector<std::string>{} : std::vector<std::string>{kNoDrawing});
     }
 }
 

@@ -336,6 +336,33 @@ class DrawingTest(unittest.TestCase):
                                             scene.CLIP_STYLE.dot + 1, dot)
                 self.assertEqual(problems, [])
 
+    def test_a_bond_to_a_condensed_label_ends_clear_of_its_subscripts(self):
+        # The drawer lets the bond from CH3(CH2)5 meet the 5 unless the generator ends it.
+        for smiles in ("*[CH2:2][OH:3] |$CH<sub>3</sub>(CH<sub>2</sub>)<sub>5</sub>;;$|",
+                       "*[CH2:2][OH:3] |$CH<sub>3</sub>(CH<sub>2</sub>)<sub>11</sub>;;$|"):
+            with self.subTest(smiles=smiles):
+                item = {"smiles": smiles, "coords": {"2": [0, 0], "3": [1.3, 0.75]}}
+                mol, maps = species.build_mol(item, "test")
+                species.layout_2d(mol, item, maps)
+                image, points, glyphs = species.draw_fragment(mol, 26, 16, 2)
+                boxes = glyphs[0]
+                tallest = max(b[3] - b[1] for b in boxes)
+                script = max((b for b in boxes if b[3] - b[1] < 0.85 * tallest),
+                             key=lambda b: b[2])  # the last subscript, next to the bond
+                (ax, ay), (bx, by) = points[0], points[maps[2]]
+                ink = []
+                for k in range(201):
+                    x, y = ax + (bx - ax) * k / 200, ay + (by - ay) * k / 200
+                    inside_label = any(b[0] - 0.5 <= x <= b[2] + 0.5 and
+                                       b[1] - 0.5 <= y <= b[3] + 0.5 for b in boxes)
+                    near = layout.box_distance(script, (x, y)) <= species.SCRIPT_GAP - 0.5
+                    if near and not inside_label:
+                        ink.append(int(image[int(y), int(x)].min()))
+                self.assertTrue(all(v >= 250 for v in ink), ink)
+                self.assertTrue(ink, "the bond passes its subscript")
+                self.assertLess(image[int(ay + 0.8 * (by - ay)), int(ax + 0.8 * (bx - ax))].min(),
+                                128, "the bond itself is drawn")
+
     def test_a_back_side_attack_lines_up_across_the_row(self):
         # The nucleophile's atom, the carbon and the leaving group on one line, at 180 degrees,
         # whatever the heights of the two pictures.

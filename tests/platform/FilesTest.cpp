@@ -68,8 +68,8 @@ TEST(FilesTest, ReadsAFileInBlocksAsItsLinesWereAlwaysCut) {
     bytes += "last\r";
     TempFolder dir;
     dir.write("f.txt", bytes);
-    for (const std::size_t piece : {std::size_t{3}, std::size_t{499}, std::size_t{4998},
-                                    std::size_t{65536}, kWholeLines}) {
+    for (const std::size_t piece :
+         {std::size_t{3}, std::size_t{499}, std::size_t{4998}, std::size_t{65536}, kWholeLines}) {
         SCOPED_TRACE(piece);
         LineReader reader(dir.file("f.txt"), piece);
         Lines lines;

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QtGlobal>
 
-
 #include <cstdlib>
 
 namespace {

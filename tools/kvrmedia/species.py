@@ -218,13 +218,16 @@ def draw_fragment(frag, bond_px, font_px, line_px):
     image = png_to_rgb(drawer.GetDrawingText())
     glyphs = {i: boxes for i, boxes in label_boxes(frag, width, height, bond_px, font_px,
                                                    line_px).items() if i < frag.GetNumAtoms()}
+    points = [drawer.GetDrawCoords(i) for i in range(frag.GetNumAtoms())]
     for i, boxes in glyphs.items():
         if frag.GetAtomWithIdx(i).GetAtomicNum() == 53:
             add_serifs(image, boxes)
+        for neighbour in frag.GetAtomWithIdx(i).GetNeighbors():
+            a, b = points[i], points[neighbour.GetIdx()]
+            clear_scripts(image, (a.x, a.y), (b.x, b.y), boxes, line_px)
     ink = np.argwhere((image < 250).any(axis=2))
     (top, left), (bottom, right) = ink.min(axis=0), ink.max(axis=0)
     image = image[top:bottom + 1, left:right + 1]
-    points = [drawer.GetDrawCoords(i) for i in range(frag.GetNumAtoms())]
     glyphs = {i: [(b[0] - left, b[1] - top, b[2] - left, b[3] - top) for b in boxes]
               for i, boxes in glyphs.items()}
     return image, [(p.x - left, p.y - top) for p in points], glyphs
@@ -233,6 +236,41 @@ def draw_fragment(frag, bond_px, font_px, line_px):
 # Share of the font size that DejaVu Sans' capitals and digits stand above the baseline: a
 # drawn glyph's height over it is the font size it was drawn at.
 CAP_HEIGHT = 0.729
+
+
+SCRIPT_GAP = 2.0  # px of white between a bond's end and a label's subscript
+
+
+def clear_scripts(image, start, end, glyphs, line_px):
+    """Ends a bond from a label clear of the label's sub- and superscripts, which the drawer
+    lets it meet (CH3(CH2)5-, CH2OH): its ink near them, outside the glyphs, goes white."""
+    tallest = max(glyphs, key=lambda g: g[3] - g[1])
+    # Smaller glyphs set below or above the letters (a descender, as Mg's g, is no script).
+    scripts = [g for g in glyphs if g[3] - g[1] < 0.85 * (tallest[3] - tallest[1]) and
+               (g[3] > tallest[3] + 1 or g[1] < tallest[1] - 1)]
+    if not scripts:
+        return
+    (ax, ay), (bx, by) = start, end
+    length = math.hypot(bx - ax, by - ay) or 1.0
+    reach = line_px / 2 + 1.0
+    height, width = image.shape[:2]
+    for left, top, right, bottom in scripts:
+        x0, x1 = max(0, int(left - SCRIPT_GAP) - 1), min(width, int(right + SCRIPT_GAP) + 2)
+        y0, y1 = max(0, int(top - SCRIPT_GAP) - 1), min(height, int(bottom + SCRIPT_GAP) + 2)
+        for y in range(y0, y1):
+            for x in range(x0, x1):
+                px, py = x + 0.5, y + 0.5
+                t = ((px - ax) * (bx - ax) + (py - ay) * (by - ay)) / length ** 2
+                t = max(0.0, min(1.0, t))
+                if math.hypot(px - ax - t * (bx - ax), py - ay - t * (by - ay)) > reach:
+                    continue  # not on this bond
+                if any(g[0] - 0.5 <= px <= g[2] + 0.5 and g[1] - 0.5 <= py <= g[3] + 0.5
+                       for g in glyphs):
+                    continue  # the label's own ink
+                dx = max(left - px, 0.0, px - right)
+                dy = max(top - py, 0.0, py - bottom)
+                if math.hypot(dx, dy) <= SCRIPT_GAP + 0.5:
+                    image[y, x] = 255
 
 
 def add_serifs(image, glyphs):
