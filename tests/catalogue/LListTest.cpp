@@ -88,7 +88,7 @@ TEST_F(LListTest, EndNodeIsTheTailAndNoReaction) {
 
 TEST_F(LListTest, QuotedRowsLoadWhole) {
     EXPECT_STREQ(ls.GetDetails("ah_nabh4"),
-                 "B moderates hydride activity (as opposed to NaH).  No HOH workup necessary");
+                 "B moderates hydride activity (as opposed to LiAlH4).  No HOH workup necessary");
     EXPECT_STREQ(ls.GetDetails("an_frhal"),
                  "X radicals are more reactive than X ions.  Chain termination (2 radicals coming "
                  "together) stops the reaction.  Reactivity:  F > Cl > Br > I");

@@ -214,7 +214,7 @@ TEST_F(CheckListTest, AClickInTheBoxColumnSelectsAndTogglesFurtherRightOnlySelec
 
 TEST_F(CheckListTest, ANameCutByItsRowShowsWholeAsATipAndAShortOneShowsNone) {
     const std::string longName =
-        "Hydride reduction of carbonyl compounds via lithium aluminum hydroxide";
+        "Hydride reduction of carbonyl compounds via lithium aluminum hydride";
     Load({{"PCC oxidation", kUnchecked}, {longName, kUnchecked}});
     const struct {
         int row;
