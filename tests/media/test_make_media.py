@@ -33,7 +33,8 @@ STEMS = ["an_frhal", "ha_sn2"]
 
 
 sys.path.insert(0, os.path.join(ROOT, "tools"))
-from kvrmedia import colours, layout, lint, model, render, scene, species, text  # noqa: E402
+from kvrmedia import (colours, describe, layout, lint, model, render, scene,  # noqa: E402
+                      species, text)
 
 
 def compiled_table():
@@ -170,6 +171,11 @@ class GeneratedFilesTest(unittest.TestCase):
                 self.assertEqual(len(frames), self.table[stem])
                 self.assertTrue(frames[0].startswith("Starting materials: "), frames[0])
                 self.assertTrue(all(frames), "every frame has a caption")
+
+    def test_a_group_drawn_as_a_label_is_described_by_its_label(self):
+        words = describe.species_words(
+            {"smiles": "*[CH2]O |$CH<sub>3</sub>(CH<sub>2</sub>)<sub>5</sub>;;$|"})
+        self.assertEqual(words, "CH3(CH2)5-CH3O")
 
     def test_same_input_gives_the_same_bytes(self):
         again = os.path.join(self.folder.name, "again")

@@ -11,14 +11,25 @@ from .species import parse_smiles
 
 
 def plain(markup):
-    """Markup as plain text: "H_3O^+" reads "H3O+"."""
-    return re.sub(r"[_^{}]", "", markup).replace("\u2212", "-")
+    """Markup as plain text: "H_3O^+" and "H<sub>3</sub>O<sup>+</sup>" read "H3O+"."""
+    return re.sub(r"<[^>]*>|[_^{}]", "", markup).replace("\u2212", "-")
+
+
+def piece_formula(piece):
+    """A piece's formula; a group drawn as a label is read as that label, not as "*"."""
+    labels = [plain(atom.GetProp("atomLabel")) for atom in piece.GetAtoms()
+              if atom.GetAtomicNum() == 0 and atom.HasProp("atomLabel")]
+    formula = CalcMolFormula(piece)
+    if not labels:
+        return formula
+    rest = re.sub(r"\*\d*", "", formula)
+    return "-".join(labels + ([rest] if rest else []))
 
 
 def species_words(item):
     """A species as a formula per piece, with its note: "C4H9Br ((R)-2-bromobutane)"."""
     mol = parse_smiles(item["smiles"])
-    pieces = [CalcMolFormula(piece) for piece in Chem.GetMolFrags(mol, asMols=True,
+    pieces = [piece_formula(piece) for piece in Chem.GetMolFrags(mol, asMols=True,
                                                                    sanitizeFrags=False)]
     words = " ".join(pieces)
     if "coef" in item:
