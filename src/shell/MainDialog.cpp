@@ -146,9 +146,6 @@ MainDialog::MainDialog(Options& options, LList& ls, QWidget* parent)
         return true;
     }();
     (void)pageFactoryInstalled;
-    for (std::size_t level = 0; level < titleFonts.size(); ++level)
-        titleFonts[level] =
-            MakeFont("kvrfont", kTitleLevels[level].height, kTitleLevels[level].width, QFont::Bold);
     labelFont = MakeFont("kvrfont", 16, 6, QFont::Normal);
     paintMode = options.showRxnInColor;
 
@@ -518,11 +515,12 @@ void MainDialog::PaintText(QPainter& painter) {
     const QString text = DecodeText(groupNameText);
     bool drawn = false;
     for (int level = 0; level < 4 && !drawn; ++level) {
-        const QFontMetrics metrics(titleFonts[level]);
+        const QFont& font = TitleFont(level);
+        const QFontMetrics metrics(font);
         const int width = metrics.horizontalAdvance(text);
         if (width > kNameFitWidth)
             continue;
-        painter.setFont(titleFonts[level]);
+        painter.setFont(font);
         painter.drawText(kNameCentre - width / 2, kTitleLevels[level].y + metrics.ascent(), text);
         fontLevel = level;
         drawn = true;
@@ -532,6 +530,15 @@ void MainDialog::PaintText(QPainter& painter) {
         ReportOverflowOnce();
     }
     painter.restore();
+}
+
+const QFont& MainDialog::TitleFont(int level) {
+    // Made when first needed: a font costs a font engine, and most names fit the first.
+    std::optional<QFont>& font = titleFonts[static_cast<std::size_t>(level)];
+    if (!font)
+        font =
+            MakeFont("kvrfont", kTitleLevels[level].height, kTitleLevels[level].width, QFont::Bold);
+    return *font;
 }
 
 void MainDialog::ReportOverflowOnce() {

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,6 +98,7 @@ protected:
 private:
     void MoveWindows();
     void PaintText(class QPainter& painter);
+    const QFont& TitleFont(int level);
     void ReportOverflowOnce();
     // Gives a screen reader what the page now shows: the name line, the drawing, the
     // mechanism step and which covers are up.
@@ -122,7 +124,7 @@ private:
     QFrame* pictureFrame = nullptr;
     QPushButton* jumpButton = nullptr;
     QPushButton* groupJumpButton = nullptr;
-    std::array<QFont, 4> titleFonts;
+    std::array<std::optional<QFont>, 4> titleFonts;
     QFont labelFont;
     // The text whose overflow has been reported: painting repeats, the message must not.
     FixedText<152> overflowReported;
