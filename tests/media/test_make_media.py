@@ -7,6 +7,7 @@ Debian's interpreter has RDKit, pycairo and NumPy, which the generator needs.
 
 import glob
 import json
+import math
 import os
 import pathlib
 import re
@@ -335,6 +336,66 @@ class DrawingTest(unittest.TestCase):
                     self.assertGreaterEqual(layout.box_distance(charge, dot),
                                             scene.CLIP_STYLE.dot + 1, dot)
                 self.assertEqual(problems, [])
+
+    def test_lone_pairs_spread_clear_of_each_other_and_the_charge(self):
+        # Three or four pairs once ran together into a row of dots beside the sign.
+        dot = scene.CLIP_STYLE.dot
+        for smiles in ("[Br-:1]", "[I-:1]", "[Na+].[I-:1]", "CC[O-:1]", "OS(=O)(=O)[O-:1]",
+                       "[Cl:1]", "C[OH2+:1]"):
+            with self.subTest(smiles=smiles):
+                elements, _, problems = frame_of([{"frame": 0, "items": [{"smiles": smiles}]}])
+                e = next(e for e in elements if isinstance(e, scene.SpeciesElement))
+                spot = e.drawing.spots[e.drawing.maps[1]]
+                charge = species.shifted(spot.charge_box, e.x, e.y)
+                groups = e.electrons
+                self.assertTrue(groups)
+                for k, a in enumerate(groups):
+                    for b in groups[k + 1:]:
+                        gap = min(math.hypot(p[0] - q[0], p[1] - q[1]) for p in a for q in b)
+                        self.assertGreaterEqual(gap, 4 * dot - 0.01, (a, b))  # a dot's width
+                    if charge is not None:
+                        for d in a:
+                            self.assertGreaterEqual(layout.box_distance(charge, d), dot + 1, d)
+                self.assertEqual(problems, [])
+                # The lint sees two groups that do touch.
+                e.electrons.append([(x + dot, y) for x, y in groups[0]])
+                self.assertTrue(lint.crowded_electrons(e, scene.CLIP_STYLE))
+
+    def test_a_plus_sits_in_the_middle_of_the_white_between_its_species(self):
+        # Lone pairs reach out on one side only: the "+" keeps the same white on both.
+        for left, right in (("[Br-:1]", "C[CH2:2][OH:3]"), ("CC[OH:1]", "[H:2]OS(=O)(=O)O"),
+                            ("CC(C)(C)[OH:1]", "[I-:2]")):
+            with self.subTest(left=left, right=right):
+                rows = [{"frame": 0, "items": [{"smiles": left}, {"plus": True},
+                                               {"smiles": right}]}]
+                elements, _, problems = frame_of(rows)
+                plus = next(e for e in elements if isinstance(e, scene.PlusElement))
+                image = render.render(elements, 0, scene.CLIP_STYLE)
+                x, y, half = round(plus.x) + 0.5, round(plus.y), round(plus.half)
+                band = image[y - 16:y + 17].min(axis=2) < 200  # ink at the height of the "+"
+                columns = band.any(axis=0)
+                inked_left = [c for c in range(int(x - half - 1)) if columns[c]]
+                inked_right = [c for c in range(int(x + half + 2), image.shape[1])
+                               if columns[c]]
+                white_left = x - half - (max(inked_left) + 1)
+                white_right = min(inked_right) - (x + half)
+                self.assertGreaterEqual(min(white_left, white_right), 3)
+                self.assertLessEqual(abs(white_left - white_right), 2.5,
+                                     (white_left, white_right))
+                self.assertEqual(problems, [])
+
+    def test_a_formula_is_measured_as_labels_are(self):
+        # Text items had no figures, so a formula with tiny subscripts would have passed.
+        for formula, measured in (("C_nH_{2n+2}", True), ("HSO_4^-", True),
+                                  ("a sentence with H_2O", False)):
+            with self.subTest(formula=formula):
+                _, figures, _ = frame_of([{"frame": 0, "items": [{"text": formula}]}])
+                if measured:
+                    size = scene.CLIP_STYLE.font_max + 1
+                    self.assertAlmostEqual(figures["label"], size, delta=1)
+                    self.assertAlmostEqual(figures["script"], 0.7 * size, delta=1)
+                else:
+                    self.assertIsNone(figures["label"])
 
     def test_a_bond_to_a_condensed_label_ends_clear_of_its_subscripts(self):
         # The drawer lets the bond from CH3(CH2)5 meet the 5 unless the generator ends it.

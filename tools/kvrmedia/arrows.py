@@ -46,7 +46,7 @@ def curved_arrow(arrow, atoms, starts, obstacles, dots, labels, band, layout, wh
         _, element, index = atoms.get(target["atom"], where)
         end_centre = element.spot_at(index)
         spot = element.drawing.spots[index]
-        end_radius = spot.radius
+        end_radius = own_letters(spot)
     elif "bond" in target:
         end_centre = bond_point(target["bond"], atoms, where)
         end_radius = constant_reach(3.0)
@@ -111,6 +111,11 @@ def filled(polygon, steps=6):
                 points.append((first[0] + u * (b[0] - first[0]) + v * (c[0] - first[0]),
                                first[1] + u * (b[1] - first[1]) + v * (c[1] - first[1])))
     return points
+
+
+def own_letters(spot):
+    """The end radius of an atom: its own letters, not the middle of a label (H2O+, CH3)."""
+    return lambda angle, font_px: spot.radius(angle, font_px, own=True)
 
 
 def constant_reach(radius):

@@ -25,18 +25,22 @@ class Layout:
         self.font_px = style.font(bond_px)
         self.where = where
 
-    def species_drawing(self, item):
+    def species_drawing(self, item, arrow_atoms=()):
+        """`arrow_atoms`: the map numbers the row's curved arrows name in this species."""
+        # Only a triple-bonded carbon is drawn differently for an arrow (see draw_species).
+        arrow_atoms = frozenset(arrow_atoms) if "#" in item["smiles"] else frozenset()
         key = (species_key(item), self.bond_px, self.font_px, self.style.bond_line,
-               self.electrons)
+               self.electrons, arrow_atoms)
         if key not in self.cache:
             self.cache[key] = draw_species(item, self.bond_px, self.font_px,
-                                           self.style.bond_line, self.where, self.electrons)
+                                           self.style.bond_line, self.where, self.electrons,
+                                           arrow_atoms)
         return self.cache[key]
 
-    def measure(self, item, sources=()):
+    def measure(self, item, sources=(), arrow_atoms=()):
         s = self.style
         if "smiles" in item:
-            d = self.species_drawing(item)
+            d = self.species_drawing(item, arrow_atoms)
             h, w = d.image.shape[:2]
             drawn = (d.pairs or set(d.maps) & set(sources) or
                      any(spot.radicals for spot in d.spots.values()))
@@ -52,7 +56,7 @@ class Layout:
                 below += s.text_px + 3
                 width = max(width, self.fonts.width(item["note"], s.text_px - 1) + 4)
             box = Box(item, width, above, below)
-            box.pad = pad
+            box.pad, box.drawing = pad, d
             return box
         if "plus" in item:
             return Box(item, self.fonts.width("+", self.font_px + 2) + 10, self.font_px, 4)
@@ -77,17 +81,20 @@ class Layout:
 
     def text_size(self, item):
         """A formula is written as large as the atom labels; a sentence as other text."""
-        return self.style.text_px if " " in item["text"] else self.font_px + 1
+        return self.font_px + 1 if is_formula(item) else self.style.text_px
 
     def row(self, items, arrows=(), radical=False):
         """Measures a row; `arrows` are its curved arrows, whose electrons need room."""
         sources = [n for a in arrows for k, n in a["from"].items() if k in ("pair", "electron")]
+        named = {n for a in arrows for ref in (a["from"], a["to"]) for n in ref_numbers(ref)}
         boxes = []
         for item, following in zip(items, list(items[1:]) + [None]):
+            if "arrow" in item:
+                named = set()  # arrows name atoms of the step's starting side only
             if "pairs" in item:
                 raise MediaError(f"{self.where}: {item.get('smiles')} lists its own lone pairs; "
                                  "they come from media/species.json")
-            boxes.append(self.measure(item, sources))
+            boxes.append(self.measure(item, sources, named))
             if following is not None and "smiles" in item and "smiles" in following:
                 if not radical:
                     raise MediaError(
@@ -110,7 +117,7 @@ class Layout:
         for box in boxes:
             item, frame = box.item, frame_of(box.item)
             if "smiles" in item:
-                d = self.species_drawing(item)
+                d = box.drawing
                 h, w = d.image.shape[:2]
                 inner = x + (box.width - w) / 2
                 if "coef" in item:
@@ -158,9 +165,14 @@ class Layout:
             elif "text" in item:
                 size = self.text_size(item)
                 elements.append(TextElement(frame, item["text"], x + 4, axis + 0.36 * size,
-                                            size, "black"))
+                                            size, "black", formula=is_formula(item)))
             x += box.width
         return elements, species
+
+
+def is_formula(item):
+    """A text item without a space is a formula (C_nH_{2n+2}), one with a space a sentence."""
+    return " " not in item["text"]
 
 
 REACTION_ARROWS = ("\u2192", "\u21cc", "\u2194")  # reaction, equilibrium, resonance
@@ -199,8 +211,8 @@ def overall_scene(rows, style, fonts, cache, where):
                                            lambda item: 0)
             elements += placed
             # Radical electrons, lone pairs and notes, as in a mechanism row without arrows.
-            elements += decorate_row({"items": row, "frame": 0}, species, layout, where,
-                                     (y, y + above + below))
+            elements += decorate_row({"items": row, "frame": 0}, placed, species, layout,
+                                     where, (y, y + above + below))
             y += above + below + gap
         return elements
 
@@ -309,8 +321,8 @@ def place_rows(layout, rows, measured, centred):
         placed, species = layout.place(m.boxes, (style.width - m.width) / 2, top + m.above,
                                        lambda item, row=row: item.get("frame", row["frame"]))
         elements += placed
-        elements += decorate_row(row, species, layout, layout.where,
-                                 (top, top + m.above + m.below), plus_boxes(placed))
+        elements += decorate_row(row, placed, species, layout, layout.where,
+                                 (top, top + m.above + m.below))
         y += m.height + ROW_GAP
     return elements
 
@@ -391,9 +403,34 @@ def plus_boxes(elements):
             for e in elements if isinstance(e, PlusElement)]
 
 
-def decorate_row(row, species, layout, where, band, keep_off=()):
-    """Places lone pairs, radical electrons, notes and partial double bonds, then the curved
-    arrows of a row, which start at those electrons."""
+def centre_pluses(placed, fonts, font_px):
+    """Moves each "+" of a row to the middle of the white between the ink on its left and
+    on its right (structures with their electrons and notes, coefficients, brackets) at the
+    height of the row's axis, where lone pairs may reach further out than on the other side."""
+    inks = []
+    for e in placed:
+        if isinstance(e, SpeciesElement):
+            h, w = e.drawing.image.shape[:2]
+            inks.append((e.x, e.y, e.x + w, e.y + h))
+            inks += [(x - 2, y - 2, x + 2, y + 2) for x, y in e.dots]
+            inks += [fonts.ink_box(*note) for note in e.notes]
+        elif isinstance(e, TextElement):
+            inks.append(fonts.ink_box(e.markup, e.x, e.baseline, e.size))
+        elif isinstance(e, BracketElement):
+            inks.append(e.box)
+    inks = [box for box in inks if box is not None]
+    for plus in (e for e in placed if isinstance(e, PlusElement)):
+        near = [box for box in inks if box[1] < plus.y + font_px and box[3] > plus.y - font_px]
+        left = max((box[2] for box in near if box[0] + box[2] < 2 * plus.x), default=None)
+        right = min((box[0] for box in near if box[0] + box[2] > 2 * plus.x), default=None)
+        if left is not None and right is not None:
+            plus.x = math.floor((left + right) / 2)
+
+
+def decorate_row(row, placed, species, layout, where, band):
+    """Places lone pairs, radical electrons, notes and partial double bonds, centres the
+    row's "+" signs in the room they leave, then draws the curved arrows of the row, which
+    start at those electrons. `placed`: the row's elements."""
     atoms = RowAtoms(row, species, where)
     font_px = layout.font_px
     # Lone pairs and single electrons, each with the direction it should face if an arrow
@@ -418,7 +455,7 @@ def decorate_row(row, species, layout, where, band, keep_off=()):
                 want["toward"].append((kind, target_point(arrow["to"], atoms, where)))
     starts = {}
     for want in wanted.values():
-        starts.update(place_electrons(want, font_px))
+        starts.update(place_electrons(want, font_px, layout.style.dot))
     for item, element in species:
         for number, note in item.get("atom_notes", {}).items():
             place_note(element, map_index(element.drawing.maps, int(number), where), note,
@@ -429,11 +466,12 @@ def decorate_row(row, species, layout, where, band, keep_off=()):
             if frozenset((ia, ib)) not in element.drawing.bonds:
                 raise MediaError(f"{where}: partial_pi {a}-{b} is not a bond")
             element.dashes.append(partial_line(element, ia, ib))
+    centre_pluses(placed, layout.fonts, font_px)
     obstacles = [element.spot_at(i) for _, element in species for i in element.drawing.spots]
     dots = [dot for _, element in species for dot in element.dots]
     labels = [shifted(box, element.x, element.y) for _, element in species
               for spot in element.drawing.spots.values()
-              for box in (spot.box, spot.charge_box) if box is not None] + list(keep_off)
+              for box in (spot.box, spot.charge_box) if box is not None] + plus_boxes(placed)
     labels += [box for _, element in species for note, x, baseline, size in element.notes
                for box in [layout.fonts.ink_box(note, x, baseline, size)] if box is not None]
     curved = []
@@ -456,10 +494,11 @@ def new_want(element, index):
 
 
 
-def place_electrons(want, font_px):
+def place_electrons(want, font_px, dot):
     """Draws the wanted electrons of one atom; returns the arrow start of each that an arrow
     leaves from, keyed by (kind, atom index, element id): a point and the direction away
-    from the atom."""
+    from the atom. Electrons an arrow leaves from face its target; the others spread evenly
+    around the atom between its bonds, its charge and each other."""
     element, index = want["element"], want["index"]
     spot = element.drawing.spots[index]
     cx, cy = element.spot_at(index)
@@ -470,36 +509,47 @@ def place_electrons(want, font_px):
         angle = best_direction(occupied, math.atan2(target[1] - cy, target[0] - cx))
         occupied.append((angle, 0.0))
         groups.append((kind, angle))
+    free = []
     pairs = want["pairs"] - sum(1 for kind, _ in groups if kind == "pair")
     singles = want["singles"] - sum(1 for kind, _ in groups if kind == "electron")
     for kind, count in (("pair", pairs), ("electron", singles)):
         for _ in range(max(0, count)):
             angle = best_direction(occupied)
             occupied.append((angle, 0.0))
-            groups.append((kind, angle))
+            free.append([kind, angle])
+    spread([o for o, _ in occupied[:len(occupied) - len(free)]], free)
+    groups += [(kind, angle) for kind, angle in free]
     dot_gap = max(2.2, 0.2 * font_px)
     # Dots keep off the charge sign and off the labels of the atoms around.
     blocked = [shifted(spot.charge_box, element.x, element.y)] + [
         shifted(box, element.x, element.y) for i, other in element.drawing.spots.items()
         if i != index for box in (other.box, other.charge_box) if box is not None]
     blocked = [box for box in blocked if box is not None]
+    spacing = 4 * dot  # centre to centre: a dot's width of white between two groups
 
-    def dots_at(kind, angle):
-        r = spot.radius(angle, font_px) + dot_gap + 1
+    def dots_at(kind, angle, out):
+        r = spot.radius(angle, font_px) + dot_gap + 1 + out
         px, py = cx + r * math.cos(angle), cy + r * math.sin(angle)
         if kind == "electron":
             return [(px, py)], (px, py)
         nx, ny = -math.sin(angle) * dot_gap, math.cos(angle) * dot_gap
         return [(px + nx, py + ny), (px - nx, py - ny)], (px, py)
 
+    def clear(dots):
+        # Off the blocked boxes and the electrons drawn so far on this structure.
+        return (all(box_distance(box, d) >= DOT_CLEARANCE for box in blocked for d in dots) and
+                all(math.hypot(d[0] - q[0], d[1] - q[1]) >= spacing for d in dots
+                    for q in element.dots))
+
     for g, (kind, angle) in enumerate(groups):
-        # Turn a group off what it would touch.
-        for turn in CHARGE_TURNS:
-            dots, (px, py) = dots_at(kind, angle + turn)
-            if all(box_distance(box, d) >= DOT_CLEARANCE for box in blocked for d in dots):
-                break
+        # Turn a group off what it would touch; round a small label (I) with many groups,
+        # move it further out.
+        tried = [(turn, out) for out in OUTWARD for turn in CHARGE_TURNS]
+        turn, out = next((t for t in tried if clear(dots_at(kind, angle + t[0], t[1])[0])),
+                         (0.0, 0.0))  # none clear: where it belongs, and the lint says so
         angle += turn
-        element.dots += dots
+        dots, (px, py) = dots_at(kind, angle, out)
+        element.electrons.append(dots)
         if g < len(want["toward"]):
             starts.setdefault((kind, index, id(element)),
                               ((px + 3 * math.cos(angle), py + 3 * math.sin(angle)),
@@ -507,7 +557,28 @@ def place_electrons(want, font_px):
     return starts
 
 
+def spread(fixed, free, rounds=40):
+    """Moves the `free` groups ([kind, angle]) to even spacing around an atom: each in turn
+    goes where it is pushed least by the `fixed` directions (bonds, H letters, the charge,
+    electrons facing an arrow) and the other groups, until none moves."""
+    grid = [math.radians(d) for d in range(-180, 180, 2)]
+
+    def push(angle, others):
+        return sum(1.0 / max(angle_gap(angle, o), 0.05) ** 2 for o in others)
+
+    for _ in range(rounds):
+        moved = False
+        for group in free:
+            others = fixed + [g[1] for g in free if g is not group]
+            best = min(grid, key=lambda a: (round(push(a, others), 6), angle_gap(a, group[1])))
+            if angle_gap(best, group[1]) > 1e-9:
+                group[1], moved = best, True
+        if not moved:
+            break
+
+
 CHARGE_TURNS = [math.radians(d) for d in (0, 12, -12, 24, -24, 36, -36, 48, -48, 60, -60)]
+OUTWARD = (0.0, 1.5, 3.0, 4.5, 6.0)  # px further from the atom, when no turn is clear
 DOT_CLEARANCE = 3.5  # from a dot's centre to the nearest ink of a charge sign
 
 

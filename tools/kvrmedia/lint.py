@@ -38,11 +38,16 @@ def measure(elements, frame, indices, style, fonts):
     for e in visible:
         if isinstance(e, SpeciesElement):
             species_marks(e, style, fonts, marks, low)
+            problems += crowded_electrons(e, style)
         elif isinstance(e, TextElement):
             box = fonts.ink_box(e.markup, e.x, e.baseline, e.size)
             if box is not None:
                 marks.append(Mark("text", id(e), box, f"text \"{e.markup}\""))
             low("contrast", contrast(COLOURS[e.colour], COLOURS["white"]))
+            if e.formula:
+                letters, scripts = fonts.glyph_sizes(e.markup, e.size)
+                low("label", letters)
+                low("script", scripts)
         elif isinstance(e, PlusElement):
             h = e.half + style.plus_line / 2
             marks.append(Mark("plus", id(e), (e.x - h, e.y - h, e.x + h, e.y + h), "\"+\""))
@@ -99,6 +104,19 @@ def species_marks(e, style, fonts, marks, low):
         box = fonts.ink_box(note, x, baseline, size)
         if box is not None:
             marks.append(Mark("note", id(e), box, f"note \"{note}\" of {e.name}"))
+
+
+def crowded_electrons(e, style):
+    """Two electron groups of one structure that touch read as one: a dot's width of white
+    must part them."""
+    found = []
+    for k, a in enumerate(e.electrons):
+        for b in e.electrons[k + 1:]:
+            if any(math.hypot(p[0] - q[0], p[1] - q[1]) < 4 * style.dot - 0.5
+                   for p in a for q in b):
+                found.append(f"electrons at ({a[0][0]:.0f}, {a[0][1]:.0f}) and "
+                             f"({b[0][0]:.0f}, {b[0][1]:.0f}) of {e.name} touch")
+    return found
 
 
 def sampled(points, step=1.0):

@@ -2,6 +2,7 @@
 
 import argparse
 import json
+import multiprocessing
 import os
 import pathlib
 import sys
@@ -75,7 +76,44 @@ def lint_pictures(name, pictures, style, fonts, report):
     return found
 
 
-def make(stems, out, table_program, preview=None, refuse=True):
+def make_reaction(stem, frame_count, out, preview, refuse):
+    """Draws one reaction and writes its files unless they fail the readability checks (or
+    `refuse` is off); returns its figures (file name -> frames) and its failures."""
+    fonts, cache = Fonts(), DRAWN_SPECIES
+    try:
+        data = load_reaction(stem, frame_count)
+        drawing = drawing_picture(data, fonts, cache)
+        frames, rows = clip_pictures(data, fonts, cache)
+        texts = (drawing_text(data), clip_text(data, rows))
+    except (KeyError, TypeError, ValueError) as error:  # ValueError: also bad JSON
+        raise MediaError(f"{stem}: malformed data ({type(error).__name__}: {error})")
+    report = {}
+    failed = lint_pictures(f"dib/{stem}.dib", [drawing], DRAWING_STYLE, fonts, report)
+    failed += lint_pictures(f"avi/{stem}.avi", frames, CLIP_STYLE, fonts, report)
+    if failed and refuse:
+        return report, failed
+    palette = make_palette()
+    write_file(out / "dib" / f"{stem}.dib", bmp_bytes(drawing.indices, palette))
+    write_file(out / "avi" / f"{stem}.avi", avi_bytes([f.indices for f in frames], palette))
+    write_file(out / "dib" / f"{stem}.txt", texts[0].encode("utf-8"))
+    write_file(out / "avi" / f"{stem}.txt", texts[1].encode("utf-8"))
+    if preview:
+        write_png(drawing.indices, palette, preview / f"{stem}.png")
+        for k, frame in enumerate(frames):
+            write_png(frame.indices, palette, preview / f"{stem}-{k}.png")
+    return report, failed
+
+
+# Species a process has drawn, kept for its next reactions (water, HBr recur).
+DRAWN_SPECIES = {}
+
+
+def default_jobs():
+    # The build machine is shared: a few processes make the minute a quarter of one.
+    return min(6, os.cpu_count() or 1)
+
+
+def make(stems, out, table_program, preview=None, refuse=True, jobs=1):
     if not os.path.exists(FONT_FILE):
         raise MediaError(f"{FONT_FILE} is missing (Debian package fonts-dejavu-core)")
     table = dict(read_reaction_table(table_program))
@@ -90,30 +128,18 @@ def make(stems, out, table_program, preview=None, refuse=True):
     (out / "avi").mkdir(parents=True, exist_ok=True)
     if preview:
         preview.mkdir(parents=True, exist_ok=True)
-    fonts, cache = Fonts(), {}
-    palette = make_palette()
+    jobs = max(1, min(jobs, len(stems)))
+    work = [(stem, table[stem], out, preview, refuse) for stem in stems]
+    if jobs == 1:
+        results = [make_reaction(*job) for job in work]
+    else:
+        # One reaction a process: each draws and writes only its own files.
+        with multiprocessing.get_context("fork").Pool(jobs) as pool:
+            results = pool.starmap(make_reaction, work, chunksize=1)
     report, refused = {}, []
-    for stem in stems:
-        try:
-            data = load_reaction(stem, table[stem])
-            drawing = drawing_picture(data, fonts, cache)
-            frames, rows = clip_pictures(data, fonts, cache)
-            texts = (drawing_text(data), clip_text(data, rows))
-        except (KeyError, TypeError, ValueError) as error:  # ValueError: also bad JSON
-            raise MediaError(f"{stem}: malformed data ({type(error).__name__}: {error})")
-        failed = lint_pictures(f"dib/{stem}.dib", [drawing], DRAWING_STYLE, fonts, report)
-        failed += lint_pictures(f"avi/{stem}.avi", frames, CLIP_STYLE, fonts, report)
+    for frames, failed in results:
+        report.update(frames)
         refused += failed
-        if failed and refuse:
-            continue
-        write_file(out / "dib" / f"{stem}.dib", bmp_bytes(drawing.indices, palette))
-        write_file(out / "avi" / f"{stem}.avi", avi_bytes([f.indices for f in frames], palette))
-        write_file(out / "dib" / f"{stem}.txt", texts[0].encode("utf-8"))
-        write_file(out / "avi" / f"{stem}.txt", texts[1].encode("utf-8"))
-        if preview:
-            write_png(drawing.indices, palette, preview / f"{stem}.png")
-            for k, frame in enumerate(frames):
-                write_png(frame.indices, palette, preview / f"{stem}-{k}.png")
     write_file(out / "layout.json", (json.dumps(report, indent=1, sort_keys=True) + "\n")
                .encode("utf-8"))
     if refused:
@@ -135,12 +161,15 @@ def main(argv):
     parser.add_argument("--report-only", action="store_true",
                         help="write pictures that fail the readability checks too, and only "
                              "list the failures")
+    parser.add_argument("--jobs", type=int, default=default_jobs(),
+                        help="reactions drawn at once, one a process (default: %(default)s)")
     parser.add_argument("stems", nargs="*", help="reactions to make (default: all)")
     args = parser.parse_args(argv)
     RDLogger.DisableLog("rdApp.*")
     try:
         stems = args.stems or [stem for stem, _ in read_reaction_table(args.table_program)]
-        make(stems, args.out, args.table_program, args.preview, refuse=not args.report_only)
+        make(stems, args.out, args.table_program, args.preview, refuse=not args.report_only,
+             jobs=args.jobs)
     except MediaError as error:
         print(f"make-media: {error}", file=sys.stderr)
         return 1

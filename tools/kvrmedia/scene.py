@@ -18,9 +18,13 @@ class SpeciesElement(Element):
         super().__init__(frame)
         self.drawing, self.x, self.y = drawing, x, y
         self.name = name  # its SMILES, to name it in messages
-        self.dots = []  # (x, y) of drawn electrons
+        self.electrons = []  # drawn electron groups (a pair, a single electron): [(x, y)]
         self.notes = []  # (markup, x, baseline, size)
         self.dashes = []  # ((x, y), (x, y)) of the second line of partial double bonds
+
+    @property
+    def dots(self):
+        return [dot for group in self.electrons for dot in group]
 
     def spot_at(self, index):
         s = self.drawing.spots[index]
@@ -28,10 +32,11 @@ class SpeciesElement(Element):
 
 
 class TextElement(Element):
-    def __init__(self, frame, markup, x, baseline, size, colour):
+    def __init__(self, frame, markup, x, baseline, size, colour, formula=False):
         super().__init__(frame)
         self.markup, self.x, self.baseline, self.size, self.colour = (markup, x, baseline,
                                                                        size, colour)
+        self.formula = formula  # a formula among the structures, measured as their labels are
 
 
 class ArrowElement(Element):

@@ -14,7 +14,7 @@ from rdkit.Geometry import Point2D
 
 from .colours import ELEMENTS, element_colour, is_metal, lone_pairs, rgb_of, unit_rgb
 from .model import MediaError
-from .text import FONT_FILE, prepare_fonts
+from .text import CAP_HEIGHT, FONT_FILE, prepare_fonts
 
 
 def parse_smiles(smiles):
@@ -30,22 +30,40 @@ def new_drawer(width, height, svg=False):
     return rdMolDraw2D.MolDraw2DCairo(width, height)
 
 
+SHOWN_CARBON = "kvr_shown_carbon"  # atom property: a carbon drawn as a "C", not a vertex
+
+
 def drawable(mol):
     """A copy for the drawer. Atom-map numbers only name atoms for arrows and are never drawn.
     Charges are drawn by draw_charges, larger than RDKit's superscripts, which vanish in 16
-    colours; each atom keeps its hydrogens, and a charged end carbon its label."""
+    colours; each atom keeps its hydrogens, and a charged end carbon its label, as does a
+    carbon marked SHOWN_CARBON."""
     copy = Chem.Mol(mol)
     for atom in copy.GetAtoms():
         atom.SetAtomMapNum(0)
-        if atom.GetFormalCharge():
-            hs = atom.GetTotalNumHs()
+        hs, charged = atom.GetTotalNumHs(), atom.GetFormalCharge()
+        if charged:
             atom.SetFormalCharge(0)
             atom.SetNoImplicit(True)
             atom.SetNumExplicitHs(hs)
-            if atom.GetSymbol() == "C" and atom.GetDegree() <= 1:
-                atom.SetProp("atomLabel", "C" + ("H" if hs else "") +
-                             (f"<sub>{hs}</sub>" if hs > 1 else ""))
+        if atom.GetSymbol() == "C" and (atom.HasProp(SHOWN_CARBON) or
+                                        (charged and atom.GetDegree() <= 1)):
+            atom.SetProp("atomLabel", "C" + ("H" if hs else "") +
+                         (f"<sub>{hs}</sub>" if hs > 1 else ""))
     return copy
+
+
+def mark_shown_carbons(mol, item, arrow_atoms):
+    """A carbon beside a triple bond lies on one line with its neighbours, so as a bare
+    vertex it reads as part of the bond (N≡δ−): where it carries a charge, a delta note or
+    an arrow's end, it is drawn as a "C"."""
+    notes = {int(n) for n in item.get("atom_notes", {})}
+    for atom in mol.GetAtoms():
+        triple = any(b.GetBondType() == Chem.BondType.TRIPLE for b in atom.GetBonds())
+        n = atom.GetAtomMapNum()
+        if atom.GetSymbol() == "C" and triple and (
+                atom.GetFormalCharge() or (n and (n in notes or n in arrow_atoms))):
+            atom.SetBoolProp(SHOWN_CARBON, True)
 
 
 def png_to_rgb(png):
@@ -63,6 +81,7 @@ class AtomSpot:
         self.x, self.y = x, y
         self.neighbours = []  # directions (radians, y down) of the drawn bonds
         self.box = None  # (left, top, right, bottom) of the label's glyphs
+        self.glyph = None  # that of the atom's own letters in it (the O of OH2, the C of H3C)
         self.h_side = None  # direction the label's H letters extend to
         self.charge_direction = None  # where the charge sign was written
         self.charge_box = None  # its ink
@@ -71,11 +90,12 @@ class AtomSpot:
         self.radicals = 0
         self.symbol = ""
 
-    def radius(self, angle, font_px):
-        """Distance from the atom's centre to just outside its label in this direction."""
+    def radius(self, angle, font_px, own=False):
+        """Distance from the atom's centre to just outside its label in this direction (`own`:
+        outside the atom's own letters, where an arrow to the atom points)."""
         if self.box is None:
             return 0.22 * font_px
-        left, top, right, bottom = self.box
+        left, top, right, bottom = self.glyph if own else self.box
         c, s = math.cos(angle), math.sin(angle)
         reach = []
         if c > 1e-6:
@@ -100,6 +120,7 @@ class AtomSpot:
     def shift(self, dx, dy):
         self.x, self.y = self.x + dx, self.y + dy
         self.box = shifted(self.box, dx, dy)
+        self.glyph = shifted(self.glyph, dx, dy)
         self.charge_box = shifted(self.charge_box, dx, dy)
 
 
@@ -233,11 +254,6 @@ def draw_fragment(frag, bond_px, font_px, line_px):
     return image, [(p.x - left, p.y - top) for p in points], glyphs
 
 
-# Share of the font size that DejaVu Sans' capitals and digits stand above the baseline: a
-# drawn glyph's height over it is the font size it was drawn at.
-CAP_HEIGHT = 0.729
-
-
 SCRIPT_GAP = 2.0  # px of white between a bond's end and a label's subscript
 
 
@@ -285,6 +301,15 @@ def add_serifs(image, glyphs):
                 image[y:y + stem, max(0, x0):x1] = colour
 
 
+def own_glyph(glyphs, point, letters):
+    """The box of the atom's own letters in its label (`letters` of them side by side): the
+    run of glyphs that the drawer centred on the atom."""
+    ordered = sorted(glyphs)
+    runs = [union(ordered[k:k + letters]) for k in range(max(1, len(ordered) - letters + 1))]
+    return min(runs, key=lambda box: math.hypot((box[0] + box[2]) / 2 - point[0],
+                                                (box[1] + box[3]) / 2 - point[1]))
+
+
 def label_sizes(glyphs):
     """(label, script) font sizes a label was drawn at, from its glyphs' heights: the label's
     from its tallest glyph, the script's from the smallest glyph that sits below the others
@@ -295,10 +320,12 @@ def label_sizes(glyphs):
     return label, min(scripts or [label])
 
 
-def draw_species(item, bond_px, font_px, line_px, where, electrons=False):
+def draw_species(item, bond_px, font_px, line_px, where, electrons=False, arrow_atoms=()):
     """A species' picture, its pieces side by side, with what electrons and arrows need;
-    `electrons`: whether its lone pairs will be drawn."""
+    `electrons`: whether its lone pairs will be drawn; `arrow_atoms`: the map numbers that
+    curved arrows name in it."""
     mol, maps = build_mol(item, where)
+    mark_shown_carbons(mol, item, arrow_atoms)
     frag_lists = Chem.GetMolFrags(mol, asMols=False, sanitizeFrags=False)
     pieces = []
     for indices in frag_lists:
@@ -311,7 +338,8 @@ def draw_species(item, bond_px, font_px, line_px, where, electrons=False):
         layout_2d(frag, item, frag_maps)
         image, points, glyphs = draw_fragment(frag, bond_px, font_px, line_px)
         pieces.append((order, frag, image, points, glyphs))
-    gap = int(0.45 * bond_px) + 4
+    # Ions side by side (Na+ I-) leave room for the lone pairs drawn between them.
+    gap = int(0.45 * bond_px) + 4 + (font_px // 2 if electrons else 0)
     height = max(piece[2].shape[0] for piece in pieces)
     width = sum(piece[2].shape[1] for piece in pieces) + gap * (len(pieces) - 1)
     canvas = np.full((height, width, 3), 255, np.uint8)
@@ -324,6 +352,10 @@ def draw_species(item, bond_px, font_px, line_px, where, electrons=False):
             if local in glyphs:
                 left, top, right, bottom = union(glyphs[local])
                 spot.box = (left + x, top + y, right + x, bottom + y)
+                symbol = frag.GetAtomWithIdx(local).GetSymbol()
+                # A condensed group (*) has no one atom of its own: it is its whole label.
+                spot.glyph = spot.box if symbol == "*" else shifted(
+                    own_glyph(glyphs[local], points[local], len(symbol)), x, y)
                 spot.label_px, spot.script_px = label_sizes(glyphs[local])
             spots[parent] = spot
         x += image.shape[1] + gap

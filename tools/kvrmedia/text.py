@@ -13,6 +13,11 @@ FONT_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 FONT_FACE = "DejaVu Sans"
 
 
+# Share of the font size that DejaVu Sans' capitals and digits stand above the baseline: a
+# drawn glyph's height over it is the font size it was drawn at.
+CAP_HEIGHT = 0.729
+
+
 MARKUP = re.compile(r"([_^])(?:\{([^}]*)\}|(.))|([^_^]+)")
 
 
@@ -55,6 +60,24 @@ class Fonts:
             return None
         return (min(b[0] for b in boxes), min(b[1] for b in boxes), max(b[2] for b in boxes),
                 max(b[3] for b in boxes))
+
+    def glyph_sizes(self, markup, size):
+        """(line, scripts): the font sizes a formula is drawn at, read as a label's are from
+        its glyphs' heights: its line's from the tallest capital or digit, its scripts' from
+        the tallest of each sub- or superscript, the smallest of those. A run without a
+        capital or digit (n, ^-) counts at the size it is written. None where there is none."""
+        line, scripts = None, []
+        for text, level in text_runs(markup):
+            written = run_size(level, size)
+            self.context.set_font_size(written)
+            heights = [self.context.text_extents(c).height / CAP_HEIGHT for c in text
+                       if c.isdigit() or c.isupper()]
+            measured = max(heights) if heights else written
+            if level == 0:
+                line = max(line or 0.0, measured)
+            else:
+                scripts.append(measured)
+        return line, min(scripts, default=None)
 
     def run_advance(self, text, level, size):
         self.context.set_font_size(run_size(level, size))
