@@ -52,9 +52,9 @@ void KVRFrameWin::SetUpPlacedWindow() {
     setMinimumSize(QSize(kWidth, kMinHeight) - frameMargins);
     setMaximumSize(QSize(kWidth, kMaxHeight) - frameMargins);
     resize(outer - frameMargins);
-    // The chooser is what the student waits for: it opens first, and the page, empty until
-    // a reaction loads, paints once the chooser is up. Nothing is painted before the loop
-    // runs the start-up request, posted so that the chooser opens over the shown window.
+    // The chooser is what the student waits for: it is shown first, and the page, empty
+    // until a reaction loads, paints once the chooser is up. The start-up request is posted,
+    // so that the chooser opens over the shown window.
     setUpdatesEnabled(false);
     QTimer::singleShot(0, this, [this] {
         // Posted before the chooser runs its own loop, which then paints the page. Painted

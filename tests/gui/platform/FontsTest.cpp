@@ -22,8 +22,8 @@ struct Request {
 // Every font the program asks for: the page's labels, the name line's four sizes, the
 // check list, the ticker and the dialogs.
 constexpr Request kRequests[] = {
-    {"kvrfont", 16, 6, 400}, {"kvrfont", 25, 10, 700},    {"kvrfont", 22, 9, 700},
-    {"kvrfont", 19, 8, 700}, {"kvrfont", 16, 7, 700},     {"kvrfont", 15, 6, 400},
+    {"kvrfont", 16, 6, 400},    {"kvrfont", 25, 10, 700},      {"kvrfont", 22, 9, 700},
+    {"kvrfont", 19, 8, 700},    {"kvrfont", 16, 7, 700},       {"kvrfont", 15, 6, 400},
     {"staticfont", 20, 8, 700}, {"MS Sans Serif", 13, 6, 400},
 };
 
@@ -34,8 +34,8 @@ QFont MeasuredFit(const QString& family, const Request& request) {
     font.setWeight(static_cast<QFont::Weight>(request.weight));
     font.setPixelSize(request.height);
     const int cell = QFontMetrics(font).height();
-    font.setPixelSize(std::max(
-        1, static_cast<int>(std::lround(request.height * request.height / double(cell)))));
+    font.setPixelSize(
+        std::max(1, static_cast<int>(std::lround(request.height * request.height / double(cell)))));
     const double average = QFontMetricsF(font).horizontalAdvance(kLetters) / kLetters.size();
     font.setStretch(static_cast<int>(std::lround(100.0 * request.width / average)));
     return font;
