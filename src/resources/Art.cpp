@@ -2,60 +2,98 @@
 
 #include <QPixmap>
 
+#include <array>
 #include <span>
-
-// XPM sources drawn by tools/make-art: change the script and rerun it, not the files.
-#include "resources/art/about.xpm"
-#include "resources/art/icon_16.xpm"
-#include "resources/art/icon_32.xpm"
-#include "resources/art/jump_grouped.xpm"
-#include "resources/art/jump_grouped_2x.xpm"
-#include "resources/art/jump_numbered.xpm"
-#include "resources/art/jump_numbered_2x.xpm"
-#include "resources/art/toolbar_details.xpm"
-#include "resources/art/toolbar_details_2x.xpm"
-#include "resources/art/toolbar_hide_mechanism.xpm"
-#include "resources/art/toolbar_hide_mechanism_2x.xpm"
-#include "resources/art/toolbar_next.xpm"
-#include "resources/art/toolbar_next_2x.xpm"
-#include "resources/art/toolbar_previous.xpm"
-#include "resources/art/toolbar_previous_2x.xpm"
-#include "resources/art/toolbar_randomize.xpm"
-#include "resources/art/toolbar_randomize_2x.xpm"
-#include "resources/art/toolbar_remove.xpm"
-#include "resources/art/toolbar_remove_2x.xpm"
-#include "resources/art/toolbar_step_backward.xpm"
-#include "resources/art/toolbar_step_backward_2x.xpm"
-#include "resources/art/toolbar_step_forward.xpm"
-#include "resources/art/toolbar_step_forward_2x.xpm"
-#include "resources/art/toolbar_view_mechanism.xpm"
-#include "resources/art/toolbar_view_mechanism_2x.xpm"
 
 namespace {
 
+// A picture as tools/make-art writes it: one palette key a pixel, row after row.
+struct Pixels {
+    int width, height;
+    bool transparent; // some pixels let the surface show through
+    const char* keys;
+};
+
+struct PaletteKey {
+    char key;
+    QRgb rgb;
+};
+
+// Sources drawn by tools/make-art: change the script and rerun it, not the files.
+#include "resources/art/about.inc"
+#include "resources/art/icon_16.inc"
+#include "resources/art/icon_32.inc"
+#include "resources/art/jump_grouped.inc"
+#include "resources/art/jump_grouped_2x.inc"
+#include "resources/art/jump_numbered.inc"
+#include "resources/art/jump_numbered_2x.inc"
+#include "resources/art/palette.inc"
+#include "resources/art/toolbar_details.inc"
+#include "resources/art/toolbar_details_2x.inc"
+#include "resources/art/toolbar_hide_mechanism.inc"
+#include "resources/art/toolbar_hide_mechanism_2x.inc"
+#include "resources/art/toolbar_next.inc"
+#include "resources/art/toolbar_next_2x.inc"
+#include "resources/art/toolbar_previous.inc"
+#include "resources/art/toolbar_previous_2x.inc"
+#include "resources/art/toolbar_randomize.inc"
+#include "resources/art/toolbar_randomize_2x.inc"
+#include "resources/art/toolbar_remove.inc"
+#include "resources/art/toolbar_remove_2x.inc"
+#include "resources/art/toolbar_step_backward.inc"
+#include "resources/art/toolbar_step_backward_2x.inc"
+#include "resources/art/toolbar_step_forward.inc"
+#include "resources/art/toolbar_step_forward_2x.inc"
+#include "resources/art/toolbar_view_mechanism.inc"
+#include "resources/art/toolbar_view_mechanism_2x.inc"
+
+// Every key's colour, transparent for any other character.
+constexpr auto kColours = [] {
+    std::array<QRgb, 128> colours{};
+    for (const PaletteKey& entry : kPaletteKeys)
+        colours[static_cast<unsigned char>(entry.key)] = 0xFF000000 | entry.rgb;
+    return colours;
+}();
+
 struct Picture {
     int number;
-    const char* const* xpm;
+    const Pixels* pixels;
     // The same picture at twice the pixels, for a device pixel ratio of 2; null for none.
-    const char* const* xpm2x = nullptr;
+    const Pixels* pixels2x = nullptr;
 };
 
 constexpr Picture kToolbarBitmaps[] = {
-    {300, toolbar_next_xpm, toolbar_next_2x_xpm},
-    {301, toolbar_previous_xpm, toolbar_previous_2x_xpm},
-    {302, toolbar_randomize_xpm, toolbar_randomize_2x_xpm},
-    {303, toolbar_step_forward_xpm, toolbar_step_forward_2x_xpm},
-    {304, toolbar_step_backward_xpm, toolbar_step_backward_2x_xpm},
-    {306, toolbar_remove_xpm, toolbar_remove_2x_xpm},
-    {500, toolbar_view_mechanism_xpm, toolbar_view_mechanism_2x_xpm},
-    {501, toolbar_hide_mechanism_xpm, toolbar_hide_mechanism_2x_xpm},
-    {1, toolbar_details_xpm, toolbar_details_2x_xpm},
+    {300, &toolbar_next, &toolbar_next_2x},
+    {301, &toolbar_previous, &toolbar_previous_2x},
+    {302, &toolbar_randomize, &toolbar_randomize_2x},
+    {303, &toolbar_step_forward, &toolbar_step_forward_2x},
+    {304, &toolbar_step_backward, &toolbar_step_backward_2x},
+    {306, &toolbar_remove, &toolbar_remove_2x},
+    {500, &toolbar_view_mechanism, &toolbar_view_mechanism_2x},
+    {501, &toolbar_hide_mechanism, &toolbar_hide_mechanism_2x},
+    {1, &toolbar_details, &toolbar_details_2x},
 };
 
-constexpr Picture kJumpButtonBitmaps[] = {{2, jump_numbered_xpm, jump_numbered_2x_xpm},
-                                          {3, jump_grouped_xpm, jump_grouped_2x_xpm}};
+constexpr Picture kJumpButtonBitmaps[] = {{2, &jump_numbered, &jump_numbered_2x},
+                                          {3, &jump_grouped, &jump_grouped_2x}};
 
-constexpr Picture kProgramIcons[] = {{32, icon_32_xpm}, {16, icon_16_xpm}};
+constexpr Picture kProgramIcons[] = {{32, &icon_32}, {16, &icon_16}};
+
+QImage Decode(const Pixels& pixels) {
+    // Premultiplied is what the screen takes; the pixels are either opaque or clear, so
+    // the colours are the same as unpremultiplied.
+    QImage image(pixels.width, pixels.height,
+                 pixels.transparent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    const char* key = pixels.keys;
+    for (int y = 0; y < pixels.height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < pixels.width; ++x)
+            line[x] = kColours[static_cast<unsigned char>(*key++) & 0x7F];
+    }
+    return image;
+}
 
 const Picture* FindPicture(std::span<const Picture> pictures, int number) {
     for (const Picture& picture : pictures)
@@ -66,7 +104,7 @@ const Picture* FindPicture(std::span<const Picture> pictures, int number) {
 
 QImage Find(std::span<const Picture> pictures, int number) {
     const Picture* picture = FindPicture(pictures, number);
-    return picture ? QImage(picture->xpm) : QImage();
+    return picture ? Decode(*picture->pixels) : QImage();
 }
 
 // Qt picks the picture for the screen's device pixel ratio; the 2x one keeps the size
@@ -75,8 +113,8 @@ QIcon FindIcon(std::span<const Picture> pictures, int number) {
     const Picture* picture = FindPicture(pictures, number);
     if (!picture)
         return {};
-    QIcon icon(QPixmap::fromImage(QImage(picture->xpm)));
-    QPixmap fine = QPixmap::fromImage(QImage(picture->xpm2x));
+    QIcon icon(QPixmap::fromImage(Decode(*picture->pixels)));
+    QPixmap fine = QPixmap::fromImage(Decode(*picture->pixels2x));
     fine.setDevicePixelRatio(2);
     icon.addPixmap(fine);
     return icon;
@@ -101,7 +139,7 @@ QIcon JumpButtonIcon(int number) {
 }
 
 QImage AboutPicture() {
-    return QImage(about_xpm);
+    return Decode(about);
 }
 
 QImage ProgramIcon(int size) {

@@ -52,8 +52,17 @@ void KVRFrameWin::SetUpPlacedWindow() {
     setMinimumSize(QSize(kWidth, kMinHeight) - frameMargins);
     setMaximumSize(QSize(kWidth, kMaxHeight) - frameMargins);
     resize(outer - frameMargins);
-    // Posted, so that the chooser opens over the shown window once the loop runs.
+    // The chooser is what the student waits for: it is shown first, and the page, empty
+    // until a reaction loads, paints once the chooser is up. The start-up request is posted,
+    // so that the chooser opens over the shown window.
+    setUpdatesEnabled(false);
     QTimer::singleShot(0, this, [this] {
+        // Posted before the chooser runs its own loop, which then paints the page. Painted
+        // at once: what was marked while painting was off asks for no paint of its own.
+        QTimer::singleShot(0, this, [this] {
+            setUpdatesEnabled(true);
+            repaint();
+        });
         if (startupRequest)
             startupRequest();
     });

@@ -38,7 +38,8 @@ protected:
 
 private:
     // Fits the sizes to the frame and posts the start-up request, so that the chooser
-    // opens centred on the window where the window manager put it.
+    // opens centred on the window where the window manager put it; the window paints once
+    // the chooser is up.
     void SetUpPlacedWindow();
 
     const Options& options;

@@ -507,7 +507,8 @@ void MainDialog::paintEvent(QPaintEvent*) {
 }
 
 void MainDialog::PaintText(QPainter& painter) {
-    if (nameHidden)
+    // Before the first reaction there is no name: no font need be made for it.
+    if (nameHidden || groupNameText.empty())
         return;
     painter.save();
     painter.setClipRect(kNameBand);

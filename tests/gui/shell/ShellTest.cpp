@@ -435,4 +435,36 @@ TEST_F(ShellTest, NameLineTakesTheLargestFontThatFits) {
     }
 }
 
+// The chooser is what the student waits for at the start: it opens over the shown window
+// before the empty page paints, and the page paints once, while the chooser is up.
+TEST(StartUpTest, TheChooserOpensBeforeTheEmptyPageWhichPaintsOnce) {
+    TestHome home;
+    MessageRecorder boxes;
+    LList ls{*home.options};
+    KvrApp app{*home.options, ls};
+    app.InitMainWindow();
+    struct PaintCount final : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } page;
+    app.mainDialog->installEventFilter(&page);
+    int beforeChooser = -1;
+    int whileUp = -1;
+    app.frame->SetStartupRequest([&] {
+        beforeChooser = page.paints;
+        // The chooser's own loop, as it runs while it is up.
+        QApplication::processEvents();
+        whileUp = page.paints;
+    });
+    app.frame->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return whileUp >= 0; }));
+    EXPECT_EQ(beforeChooser, 0);
+    EXPECT_EQ(whileUp, 1);
+    QApplication::processEvents();
+    EXPECT_EQ(page.paints, 1) << "painted once";
+}
+
 } // namespace
