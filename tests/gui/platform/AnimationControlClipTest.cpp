@@ -440,6 +440,48 @@ TEST_F(ClipReaderTest, ReadsEachFormAndFeatureOfTheFormatAsFfmpegDoes) {
     }
 }
 
+// Frames of other codecs, and forms at depths they do not have, are not read: each clip opens
+// as it was written and not with its header changed so.
+TEST_F(ClipReaderTest, RefusesFramesNoBitmapHeaderDescribesUncompressed) {
+    // `form`'s clip, then with its header's height, depth and compression claimed as given.
+    auto claimed = [](const Form& form, int height, int bits, uint32_t compression) {
+        const AviLayout layout = Layout(9, 5, form);
+        const std::string written = WriteAvi(layout, Stored(2, layout));
+        std::string bytes = written;
+        const std::size_t header = bytes.find("strf") + 8;
+        for (int i = 0; i < 4; ++i) {
+            bytes[header + 8 + i] = static_cast<char>(static_cast<uint32_t>(height) >> (8 * i));
+            bytes[header + 16 + i] = static_cast<char>(compression >> (8 * i));
+        }
+        bytes[header + 14] = static_cast<char>(bits);
+        return std::pair{written, bytes};
+    };
+    const Form bitFields32{32, AviCompression::BitFields, {0xFF0000, 0xFF00, 0xFF}};
+    const struct {
+        const char* name;
+        std::pair<std::string, std::string> clip; // as written, as claimed
+    } cases[] = {
+        {"JPEG frames", claimed(kRaw24, 5, 24, 4)},
+        {"PNG frames", claimed(kRaw24, 5, 24, 5)},
+        {"Motion JPEG frames", claimed(kRaw24, 5, 24, 0x47504A4D)}, // 'MJPG'
+        {"2 bits a pixel", claimed(kRaw8, 5, 2, 0)},
+        {"bit fields at 24 bits", claimed(bitFields32, 5, 24, 3)},
+        {"bit fields without their masks", claimed(kRaw16, 5, 16, 3)},
+        {"RLE8 at 4 bits", claimed(kRle4, 5, 4, 1)},
+        {"RLE4 at 8 bits", claimed(kRle8, 5, 8, 2)},
+        {"top-down run-length frames", claimed(kRle8, -5, 8, 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AviClip clip;
+        folder.write("written.avi", c.clip.first);
+        folder.write("claimed.avi", c.clip.second);
+        EXPECT_TRUE(clip.Open(folder.file("written.avi").c_str()));
+        EXPECT_FALSE(clip.Open(folder.file("claimed.avi").c_str()));
+        EXPECT_EQ(clip.FrameCount(), 0);
+    }
+}
+
 // Every form that ffmpeg reads as it is, 5 x 2: rows of 5 pixels are padded at every depth
 // but 32.
 const struct {
