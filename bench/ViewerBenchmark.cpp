@@ -3,8 +3,8 @@
 //
 // When KVR_BENCH_MEDIA names a folder with the generated media in dib/ and avi/
 // (build/media), the generated_media load and the resident memory benchmarks run on them.
-// The test_clips benchmarks give every reaction a 15-frame 600 x 300 clip and a 500 x 150
-// drawing of their own.
+// The test_clips benchmarks give every reaction a 15-frame 600 x 300 clip (8-bit run-length,
+// 8-bit uncompressed or 24-bit uncompressed) and a 500 x 150 drawing of their own.
 #include "catalogue/LList.h"
 #include "configs/StartDialog.h"
 #include "platform/Files.h"
@@ -39,7 +39,7 @@
 
 namespace {
 
-enum class Media { Rle8TestClips, UncompressedTestClips, Generated };
+enum class Media { Rle8TestClips, UncompressedTestClips, Uncompressed24BitTestClips, Generated };
 
 const char* GeneratedMediaFolder() {
     const char* folder = std::getenv("KVR_BENCH_MEDIA");
@@ -56,7 +56,8 @@ struct Viewer {
             home.options->dib_path = JoinPath(GeneratedMediaFolder(), "dib");
         } else {
             MakeTestMedia(media == Media::Rle8TestClips ? AviCompression::Rle8
-                                                        : AviCompression::None);
+                                                        : AviCompression::None,
+                          media == Media::Uncompressed24BitTestClips ? 24 : 8);
         }
         for (const Node& p : ls.Reactions())
             ls.ChooseNode(p.fileName.str());
@@ -75,7 +76,7 @@ struct Viewer {
         QApplication::processEvents();
     }
 
-    void MakeTestMedia(AviCompression compression) {
+    void MakeTestMedia(AviCompression compression, int bits) {
         QImage drawing(500, 150, QImage::Format_Indexed8);
         drawing.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0), qRgb(200, 0, 0)});
         drawing.fill(0);
@@ -83,7 +84,7 @@ struct Viewer {
             drawing.setPixel(x, 75, x % 2 + 1);
         for (const Node& p : ls.Reactions()) {
             const std::string stem = p.fileName.str();
-            MakeTestClip(home.folder.file(stem + ".avi"), 15, 600, 300, compression);
+            MakeTestClip(home.folder.file(stem + ".avi"), 15, 600, 300, compression, bits);
             drawing.save(QString::fromStdString(home.folder.file(stem + ".dib")), "BMP");
         }
     }
@@ -150,6 +151,9 @@ void RepeatedLoads(benchmark::internal::Benchmark* benchmark) {
 }
 BENCHMARK_CAPTURE(BM_LoadReaction, rle8_test_clips, Media::Rle8TestClips)->Apply(RepeatedLoads);
 BENCHMARK_CAPTURE(BM_LoadReaction, uncompressed_test_clips, Media::UncompressedTestClips)
+    ->Apply(RepeatedLoads);
+BENCHMARK_CAPTURE(BM_LoadReaction, uncompressed_24_bit_test_clips,
+                  Media::Uncompressed24BitTestClips)
     ->Apply(RepeatedLoads);
 
 double ResidentMegabytes() {

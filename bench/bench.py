@@ -37,7 +37,9 @@ TIMEOUT = 20.0
 MNEMOSYNE = shutil.which("mnemosyne")
 STARTUP_TEXT = "start-up to the chooser mapped, ms, vs window with menu and label"
 STARTUP_MNEMOSYNE = "start-up to the chooser mapped, ms, vs Mnemosyne's first window"
-LOAD = "reaction load, N key to painted page, ms (200, 15-frame clips)"
+LOAD = "reaction load, N key to painted page, ms (200, 15-frame clips, RLE8)"
+LOAD_24 = "reaction load, N key to painted page, ms (200, 15-frame clips, 24-bit)"
+LOAD_AIM = "< 3 median, < 8 worst"
 
 
 class XEvent(ctypes.Structure):
@@ -411,7 +413,8 @@ def main(build):
         started = time.monotonic()
         startup, work = bench.startups()
         idle = bench.idle()
-        runs = bench.in_process("^BM_LoadReaction/(rle8_test_clips|generated_media)"
+        runs = bench.in_process("^BM_LoadReaction/(rle8_test_clips|uncompressed_24_bit_test_clips"
+                                "|generated_media)"
                                 "|^BM_TickerCoreShare/scrolling")
         memory = bench.in_process("^BM_ResidentMemory/")["BM_ResidentMemory/iterations:1", ""]
         label_share, label_moves, label_cost = bench.label()
@@ -419,7 +422,10 @@ def main(build):
     finally:
         bench.close()
 
-    load = Figure.aggregated(runs, "BM_LoadReaction/rle8_test_clips/iterations:1/repeats:200")
+    load_runs = {name: f"BM_LoadReaction/{clips}/iterations:1/repeats:200"
+                 for name, clips in ((LOAD, "rle8_test_clips"),
+                                     (LOAD_24, "uncompressed_24_bit_test_clips"))}
+    load, load_24 = (Figure.aggregated(runs, load_runs[name]) for name in (LOAD, LOAD_24))
     generated = Figure.aggregated(runs,
                                   "BM_LoadReaction/generated_media/iterations:1/repeats:200")
     ticker = "BM_TickerCoreShare/scrolling/iterations:1/repeats:5"
@@ -443,7 +449,8 @@ def main(build):
         rows.append(row(STARTUP_MNEMOSYNE, ours, mnemosyne, True, "<= 0.1x (10x faster)",
                         10 * ours.median <= mnemosyne.median))
     rows += [
-        row(LOAD, load, aim="< 3 median, < 8 worst", met=load.median < 3 and load.worst < 8),
+        row(LOAD, load, aim=LOAD_AIM, met=load.median < 3 and load.worst < 8),
+        row(LOAD_24, load_24, aim=LOAD_AIM, met=load_24.median < 3 and load_24.worst < 8),
         row("reaction load, ms (200, the generated media)", generated),
         row(f"ticker scrolling, share of one core, % ({TICKER_SECONDS} s)", share, label_share,
             True),
@@ -454,7 +461,7 @@ def main(build):
             calibration_wakeups, aim="0", met=wakeups.worst == 0),
         row("ticker stopped, share of one core, %", idle_share, calibration_idle_share),
         row(f"resident memory after {last:,} loads (all 34 reactions), MB", rss, window_rss,
-            True, "<= 40", rss.median <= 40),
+            True, "<= 38", rss.median <= 38),
         row(f"resident memory growth, {first} to {last:,} loads, MB", growth,
             aim="none (< 0.1)", met=growth.median < 0.1),
         row("resident memory, the program on its page, MB", Figure(page_rss, None), window_rss,
@@ -469,8 +476,13 @@ def main(build):
     if "mnemosyne" not in startup:
         print("Mnemosyne: no `mnemosyne` command on this machine, so it is not compared.")
     # Why an aim is missed, from what was measured in this run.
-    load_cpu = Figure.aggregated(runs, "BM_LoadReaction/rle8_test_clips/iterations:1/repeats:200",
-                                 "cpu_time")
+    def load_why(name, figure):
+        cpu = Figure.aggregated(runs, load_runs[name], "cpu_time")
+        return (f"the most a load spent on a core was {cpu.worst:.2f} ms (median "
+                f"{cpu.median:.2f}) of the slowest's {figure.worst:.2f} ms: the rest it waited "
+                f"for a core or for the X server; load average {os.getloadavg()[0]:.1f} on "
+                f"{os.cpu_count()} cores")
+
     why = {
         STARTUP_TEXT: f"{ours.median - text.median:.1f} ms more than the window with menu "
                       f"and label; by its window ours had spent {work['ours'].cpu_ms:.1f} ms on "
@@ -481,10 +493,8 @@ def main(build):
                            f"{work['mnemosyne'].cpu_ms:.1f} ms on a core against "
                            f"{work['ours'].cpu_ms:.1f} for ours"
         if "mnemosyne" in startup else "",
-        LOAD: f"the most a load spent on a core was {load_cpu.worst:.2f} ms (median "
-              f"{load_cpu.median:.2f}) of the slowest's {load.worst:.2f} ms: the rest it waited "
-              f"for a core or for the X server; load average {os.getloadavg()[0]:.1f} on "
-              f"{os.cpu_count()} cores",
+        LOAD: load_why(LOAD, load),
+        LOAD_24: load_why(LOAD_24, load_24),
     }
     for cells in rows:
         if cells[-1] == "MISSED":
@@ -493,8 +503,9 @@ def main(build):
           "steps, fewest. Calibration: bench/Calibration.cpp, an empty QMainWindow (start-up, "
           "idle, memory), the window with a menu bar and a label (start-up) and a label moved "
           "by a 5 ms precise timer (ticker rows). Loads, memory after loads and the ticker are "
-          "measured in kvr_benchmarks, the loads on 15-frame 600 x 300 run-length clips and on "
-          "the generated media; start-up and the stopped ticker on the program itself.")
+          "measured in kvr_benchmarks, the loads on 15-frame 600 x 300 run-length and 24-bit "
+          "uncompressed clips and on the generated media; start-up and the stopped ticker on "
+          "the program itself.")
 
 
 if __name__ == "__main__":

@@ -142,15 +142,19 @@ class Display:
             _reap()
         shutil.rmtree(self.folder, ignore_errors=True)
 
-    def screenshot(self, path, extents=None):
-        """Saves the screen, or the part given as (x, y, width, height), as a PNG file."""
+    def pixels(self, extents=None):
+        """The screen, or the part given as (x, y, width, height): its rows of RGB bytes."""
         width, height, rgb = _read_xwd(os.path.join(self.folder, "Xvfb_screen0"))
         x, y, w, h = extents or (0, 0, width, height)
         x, y = max(x, 0), max(y, 0)
         w, h = min(w, width - x), min(h, height - y)
-        rows = [rgb[(y + r) * width * 3 + x * 3:(y + r) * width * 3 + (x + w) * 3]
+        return [rgb[(y + r) * width * 3 + x * 3:(y + r) * width * 3 + (x + w) * 3]
                 for r in range(h)]
-        _write_png(path, w, h, rows)
+
+    def screenshot(self, path, extents=None):
+        """Saves the screen, or the part given as (x, y, width, height), as a PNG file."""
+        rows = self.pixels(extents)
+        _write_png(path, len(rows[0]) // 3 if rows else 0, len(rows), rows)
 
 
 def _read_xwd(path):

@@ -9,8 +9,6 @@ namespace {
 
 constexpr uint32_t kHasIndex = 0x10; // AVIF_HASINDEX
 constexpr uint32_t kKeyFrame = 0x10; // AVIIF_KEYFRAME
-constexpr uint32_t kRgb = 0;         // BI_RGB
-constexpr uint32_t kRle8 = 1;        // BI_RLE8
 constexpr uint32_t kFramesPerSecond = 10;
 
 // Little-endian RIFF bytes with chunk sizes filled in when a chunk ends.
@@ -57,34 +55,83 @@ public:
     std::string bytes;
 };
 
-std::size_t Stride(int width) {
-    return (static_cast<std::size_t>(width) + 3) & ~std::size_t{3};
+std::size_t Stride(const AviLayout& layout) {
+    return (static_cast<std::size_t>(layout.width) * layout.bits + 31) / 32 * 4;
 }
 
-const uint8_t* Row(const std::vector<uint8_t>& frame, int width, int height, int fileRow) {
-    // Files store the bottom row first.
-    return frame.data() + static_cast<std::size_t>(height - 1 - fileRow) * width;
+// The masks of the layout's pixels, which BI_RGB fixes at 16 and 32 bits.
+std::array<uint32_t, 3> Masks(const AviLayout& layout) {
+    if (layout.compression == AviCompression::BitFields)
+        return layout.masks;
+    if (layout.bits == 16)
+        return {0x7C00, 0x3E0, 0x1F};
+    return {0xFF0000, 0xFF00, 0xFF};
 }
 
-std::vector<uint8_t> Uncompressed(const std::vector<uint8_t>& frame, int width, int height) {
-    std::vector<uint8_t> out(Stride(width) * height, 0);
-    for (int r = 0; r < height; ++r)
-        std::copy_n(Row(frame, width, height, r), width, out.begin() + Stride(width) * r);
-    return out;
+// An 8-bit channel under `mask`: its highest bits, or repeated to fill a wider mask.
+uint32_t Channel(uint32_t value, uint32_t mask) {
+    if (mask == 0)
+        return 0;
+    int shift = 0;
+    while (!(mask >> shift & 1))
+        ++shift;
+    int size = 0;
+    while (size + shift < 32 && (mask >> (shift + size) & 1))
+        ++size;
+    uint64_t repeated = 0;
+    int filled = 0;
+    for (; filled < size; filled += 8)
+        repeated = repeated << 8 | value;
+    return static_cast<uint32_t>(repeated >> (filled - size)) << shift;
 }
 
-// Encoded runs only (count, index), an end of line after each row and an end of bitmap
-// after the last.
-std::vector<uint8_t> RunLengthEncoded(const std::vector<uint8_t>& frame, int width, int height) {
+void Put(uint8_t* out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// One row of values as stored uncompressed, into a row of zeros.
+void StoreRow(const uint32_t* row, const AviLayout& layout, uint8_t* bytes) {
+    const std::array<uint32_t, 3> masks = Masks(layout);
+    for (int x = 0; x < layout.width; ++x) {
+        const uint32_t value = row[x];
+        switch (layout.bits) {
+        case 1:
+            bytes[x / 8] |= static_cast<uint8_t>((value & 1) << (7 - x % 8));
+            break;
+        case 4:
+            bytes[x / 2] |= static_cast<uint8_t>((value & 15) << (x % 2 ? 0 : 4));
+            break;
+        case 8:
+            bytes[x] = static_cast<uint8_t>(value);
+            break;
+        case 24:
+            Put(bytes + 3 * x, value, 3);
+            break;
+        default:
+            Put(bytes + x * layout.bits / 8,
+                Channel(value >> 16 & 0xFF, masks[0]) | Channel(value >> 8 & 0xFF, masks[1]) |
+                    Channel(value & 0xFF, masks[2]),
+                layout.bits / 8);
+        }
+    }
+}
+
+// Encoded runs only (count, index; in RLE4 the index in both halves of the byte), an end of
+// line after each row and an end of bitmap after the last.
+std::vector<uint8_t> RunLengthEncoded(const std::vector<uint32_t>& frame, const AviLayout& layout) {
+    const bool nibbles = layout.compression == AviCompression::Rle4;
+    const int width = layout.width;
+    const int height = layout.height;
     std::vector<uint8_t> out;
     for (int r = 0; r < height; ++r) {
-        const uint8_t* row = Row(frame, width, height, r);
+        const uint32_t* row = frame.data() + static_cast<std::size_t>(height - 1 - r) * width;
         for (int x = 0; x < width;) {
             int run = 1;
             while (x + run < width && run < 255 && row[x + run] == row[x])
                 ++run;
             out.push_back(static_cast<uint8_t>(run));
-            out.push_back(row[x]);
+            out.push_back(static_cast<uint8_t>(nibbles ? row[x] * 0x11 : row[x]));
             x += run;
         }
         out.push_back(0);
@@ -93,22 +140,42 @@ std::vector<uint8_t> RunLengthEncoded(const std::vector<uint8_t>& frame, int wid
     return out;
 }
 
+uint32_t CompressionCode(AviCompression compression) {
+    switch (compression) {
+    case AviCompression::Rle8:
+        return 1; // BI_RLE8
+    case AviCompression::Rle4:
+        return 2; // BI_RLE4
+    case AviCompression::BitFields:
+        return 3; // BI_BITFIELDS
+    default:
+        return 0; // BI_RGB
+    }
+}
+
+bool IsRunLength(AviCompression compression) {
+    return compression == AviCompression::Rle8 || compression == AviCompression::Rle4;
+}
+
 } // namespace
 
-std::vector<uint8_t> StoredFrame(const std::vector<uint8_t>& frame, int width, int height,
-                                 AviCompression compression, bool topDown) {
-    if (compression == AviCompression::Rle8)
-        return RunLengthEncoded(frame, width, height);
-    std::vector<uint8_t> out = Uncompressed(frame, width, height);
-    if (topDown)
-        for (int r = 0; r < height / 2; ++r)
-            std::swap_ranges(out.begin() + Stride(width) * r, out.begin() + Stride(width) * (r + 1),
-                             out.begin() + Stride(width) * (height - 1 - r));
+std::vector<uint8_t> StoredFrame(const std::vector<uint32_t>& frame, const AviLayout& layout) {
+    if (IsRunLength(layout.compression))
+        return RunLengthEncoded(frame, layout);
+    const int rows = std::abs(layout.height);
+    const std::size_t stride = Stride(layout);
+    std::vector<uint8_t> out(stride * rows, 0);
+    for (int r = 0; r < rows; ++r) {
+        // Files store the bottom row first, unless the height is negative.
+        const int y = layout.height < 0 ? r : rows - 1 - r;
+        StoreRow(frame.data() + static_cast<std::size_t>(y) * layout.width, layout,
+                 out.data() + stride * r);
+    }
     return out;
 }
 
 std::string WriteAvi(const AviLayout& layout, const std::vector<std::vector<uint8_t>>& stored) {
-    const bool rle = layout.compression == AviCompression::Rle8;
+    const bool rle = IsRunLength(layout.compression);
     std::size_t largest = 0;
     for (const auto& chunk : stored)
         largest = std::max(largest, chunk.size());
@@ -161,18 +228,25 @@ std::string WriteAvi(const AviLayout& layout, const std::vector<std::vector<uint
     out.EndChunk(strh);
 
     const std::size_t strf = out.BeginChunk("strf");
-    out.U32(40); // biSize
+    out.U32(static_cast<uint32_t>(layout.headerSize)); // biSize
     out.U32(w);
     out.U32(h); // positive: bottom-up
     out.U16(1); // biPlanes
-    out.U16(8); // biBitCount
-    out.U32(rle ? kRle8 : kRgb);
-    out.U32(static_cast<uint32_t>(rle ? largest : Stride(layout.width) * rows));
+    out.U16(static_cast<uint32_t>(layout.bits));
+    out.U32(CompressionCode(layout.compression));
+    out.U32(static_cast<uint32_t>(rle ? largest : Stride(layout) * rows));
     out.U32(0); // biXPelsPerMeter
     out.U32(0); // biYPelsPerMeter
     out.U32(static_cast<uint32_t>(layout.claimedColours < 0 ? layout.colours.size()
                                                             : layout.claimedColours));
     out.U32(0); // biClrImportant
+    // The masks end the larger headers, or follow the smallest.
+    if (layout.compression == AviCompression::BitFields)
+        for (uint32_t mask : layout.masks)
+            out.U32(mask);
+    const std::size_t headerEnd = strf + 4 + std::max<std::size_t>(layout.headerSize, 40);
+    while (out.Size() < headerEnd)
+        out.U32(0);
     for (uint32_t colour : layout.colours)
         out.U32(colour & 0xFFFFFF); // RGBQUAD: blue, green, red, 0
     out.EndChunk(strf);
@@ -213,17 +287,34 @@ std::string WriteAvi(const AviLayout& layout, const std::vector<std::vector<uint
     return out.bytes;
 }
 
-std::string WriteAvi(const std::vector<std::vector<uint8_t>>& frames, int width, int height,
-                     const AviPalette& palette, AviCompression compression) {
+namespace {
+
+// A clip of test frames of `bits` a pixel: the frames' indices, or above 8 bits their colours.
+std::string WriteFrames(const std::vector<std::vector<uint8_t>>& frames, int width, int height,
+                        const AviPalette& palette, AviCompression compression, int bits) {
     AviLayout layout;
     layout.width = width;
     layout.height = height;
+    layout.bits = bits;
     layout.compression = compression;
-    layout.colours.assign(palette.begin(), palette.end());
+    if (bits <= 8)
+        layout.colours.assign(palette.begin(), palette.end());
     std::vector<std::vector<uint8_t>> stored;
-    for (const auto& frame : frames)
-        stored.push_back(StoredFrame(frame, width, height, compression));
+    for (const auto& frame : frames) {
+        std::vector<uint32_t> values(frame.begin(), frame.end());
+        if (bits > 8)
+            for (uint32_t& value : values)
+                value = palette[value];
+        stored.push_back(StoredFrame(values, layout));
+    }
     return WriteAvi(layout, stored);
+}
+
+} // namespace
+
+std::string WriteAvi(const std::vector<std::vector<uint8_t>>& frames, int width, int height,
+                     const AviPalette& palette, AviCompression compression) {
+    return WriteFrames(frames, width, height, palette, compression, 8);
 }
 
 AviPalette TestClipPalette() {
@@ -255,9 +346,9 @@ std::vector<std::vector<uint8_t>> TestClipFrames(int count, int width, int heigh
 }
 
 bool MakeTestClip(const std::string& path, int count, int width, int height,
-                  AviCompression compression) {
-    const std::string bytes = WriteAvi(TestClipFrames(count, width, height), width, height,
-                                       TestClipPalette(), compression);
+                  AviCompression compression, int bits) {
+    const std::string bytes = WriteFrames(TestClipFrames(count, width, height), width, height,
+                                          TestClipPalette(), compression, bits);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out.flush());

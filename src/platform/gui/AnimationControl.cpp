@@ -11,8 +11,6 @@ bool AnimationControl::Open(const char* path) {
     shown = -1;
     bool opened = !path;
     if (path && clip.Open(path)) {
-        for (std::size_t i = 0; i < colours.size(); ++i)
-            colours[i] = 0xFF000000u | clip.Colours()[i];
         Seek(0);
         opened = shown == 0;
         if (!opened)
@@ -26,20 +24,17 @@ void AnimationControl::Seek(unsigned short frame) {
     update();
     if (shown == frame)
         return;
-    const std::uint8_t* indices = clip.Frame(frame);
-    shown = indices ? frame : -1;
-    if (!indices)
+    shown = -1;
+    if (frame >= clip.FrameCount())
         return;
-    const int width = clip.Width();
-    const int height = clip.Height();
-    if (image.size() != QSize(width, height))
-        image = QImage(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const std::uint8_t* from = indices + static_cast<std::size_t>(y) * width;
-        for (int x = 0; x < width; ++x)
-            line[x] = colours[from[x]];
-    }
+    const QSize size(clip.Width(), clip.Height());
+    if (image.size() != size)
+        image = QImage(size, QImage::Format_RGB32);
+    // The clip writes the frame straight into the image, as the screen takes it.
+    if (!image.isNull() &&
+        clip.Frame(frame, reinterpret_cast<std::uint32_t*>(image.bits()),
+                   static_cast<std::size_t>(image.bytesPerLine()) / sizeof(QRgb)))
+        shown = frame;
 }
 
 const QImage& AnimationControl::ShownFrame() const {

@@ -5,11 +5,9 @@
 #include <QImage>
 #include <QWidget>
 
-#include <array>
-
 // Shows one chosen frame of a silent AVI clip at a time; the clip never plays by itself.
-// A frame is decoded when it is first shown, and the frames before it with it; then frames
-// can be shown in any order. The shown frame is painted at the top left, unscaled, over white.
+// A frame is read and converted when it is shown, in any order. The shown frame is painted
+// at the top left, unscaled, over white.
 class AnimationControl : public QWidget {
     // No Q_OBJECT: nothing here needs the meta-object, and this library is built without moc.
     Q_DISABLE_COPY_MOVE(AnimationControl)
@@ -36,7 +34,6 @@ protected:
 
 private:
     AviClip clip;
-    std::array<QRgb, 256> colours{};
     // The shown frame in the form the screen takes without converting; its memory is
     // reused from frame to frame and from clip to clip.
     QImage image;

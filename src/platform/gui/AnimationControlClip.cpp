@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -12,16 +13,21 @@
 namespace {
 
 // A mechanism has a few dozen steps at most; the limits only stop a damaged or hostile clip
-// (run-length frames can be a few bytes each) from taking all memory. A clip that reaches
-// them opens with the frames below them.
+// (run-length frames can be a few bytes each) from taking all memory or time. A clip that
+// reaches them opens with the frames below them.
 constexpr std::size_t kMaxFrames = 1000;
-constexpr std::uint64_t kMaxBytes = std::uint64_t{256} << 20;
+constexpr std::uint64_t kMaxClipPixels = std::uint64_t{256} << 20;
 constexpr std::uint64_t kMaxPixels = std::uint64_t{4096} * 4096;
 // Headers are a few hundred bytes, an index 16 a frame; more is not a clip of ours.
 constexpr std::uint32_t kMaxHeaderBytes = 1 << 20;
-constexpr std::size_t kKeptBytes = std::size_t{32} << 20;
-constexpr std::uint32_t kRgb = 0;  // BI_RGB
-constexpr std::uint32_t kRle8 = 1; // BI_RLE8
+// Uncompressed frames are read a few rows at a time, so that no copy of a frame is kept.
+constexpr std::size_t kReadBytes = 64 << 10;
+constexpr std::size_t kKeptBytes = std::size_t{4} << 20;
+constexpr std::uint32_t kRgb = 0;       // BI_RGB
+constexpr std::uint32_t kRle8 = 1;      // BI_RLE8
+constexpr std::uint32_t kRle4 = 2;      // BI_RLE4
+constexpr std::uint32_t kBitFields = 3; // BI_BITFIELDS
+constexpr std::uint32_t kOpaque = 0xFF000000u;
 
 std::uint32_t Little(const std::uint8_t* bytes, int size) {
     std::uint32_t value = 0;
@@ -66,19 +72,41 @@ private:
     const std::uint8_t* next = at;
 };
 
-// Paints one run-length frame over `frame` (the frame before it, rows top to bottom). The
-// codes run from the bottom row up; what they do not paint keeps the frame before. Damaged
-// codes spoil no more than they must: runs are cut at the end of their line, and a code that
-// leaves the top of the picture or is cut short ends the frame, as a missing end code does.
+// The forms of frame read: uncompressed at every depth a bitmap header allows, bit fields at
+// 16 and 32 bits, and run-length palette frames.
+bool Readable(std::uint32_t bits, std::uint32_t compression) {
+    switch (compression) {
+    case kRgb:
+        return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+    case kRle8:
+        return bits == 8;
+    case kRle4:
+        return bits == 4;
+    case kBitFields:
+        return bits == 16 || bits == 32;
+    default:
+        return false;
+    }
+}
+
+// Paints one run-length frame over `frame` (the frame before it, an index a byte, rows top to
+// bottom). In 4-bit codes (`nibbles`) a run alternates the two halves of its byte, high first,
+// and a literal holds two indices a byte. The codes run from the bottom row up; what they do
+// not paint keeps the frame before. Damaged codes spoil no more than they must, as the common
+// decoders take them: a code that leaves the top of the picture or is cut short ends the
+// frame, as a missing end code does; in 8-bit codes runs and literals are cut at the end of
+// their line, where 4-bit codes that pass it end the frame (a run may pass it by the half of
+// its last byte that an odd width leaves over).
 void PaintRunLength(const std::uint8_t* codes, std::size_t size, std::uint8_t* frame, int width,
-                    int height) {
+                    int height, bool nibbles) {
     const std::uint8_t* const end = codes + size;
     int x = 0;   // at most width: past the end of a line nothing more is painted on it
     int row = 0; // from the bottom
-    auto paint = [&](int count, auto fill) {
+    auto paint = [&](int count, auto index) {
         const int painted = std::min(count, width - x);
-        fill(frame + static_cast<std::size_t>(height - 1 - row) * width + x,
-             static_cast<std::size_t>(painted));
+        std::uint8_t* at = frame + static_cast<std::size_t>(height - 1 - row) * width + x;
+        for (int i = 0; i < painted; ++i)
+            at[i] = index(i);
         x += painted;
     };
     while (end - codes >= 2) {
@@ -86,7 +114,15 @@ void PaintRunLength(const std::uint8_t* codes, std::size_t size, std::uint8_t* f
         const int code = codes[1];
         codes += 2;
         if (count > 0) {
-            paint(count, [code](std::uint8_t* at, std::size_t n) { std::memset(at, code, n); });
+            if (!nibbles) {
+                paint(count, [code](int) { return static_cast<std::uint8_t>(code); });
+            } else if (x + count <= width + 1) {
+                paint(count, [code](int i) {
+                    return static_cast<std::uint8_t>(i & 1 ? code & 15 : code >> 4);
+                });
+            } else {
+                return;
+            }
         } else if (code == 0) { // end of line
             x = 0;
             if (++row >= height)
@@ -94,21 +130,120 @@ void PaintRunLength(const std::uint8_t* codes, std::size_t size, std::uint8_t* f
         } else if (code == 1) { // end of bitmap
             return;
         } else if (code == 2) { // a skip right and up
-            if (end - codes < 2)
+            if (end - codes < 2 || (nibbles && x + codes[0] > width))
                 return;
             x = std::min(x + codes[0], width);
             row += codes[1];
             codes += 2;
             if (row >= height)
                 return;
-        } else { // `code` literal indices, padded to an even length
-            if (end - codes < code)
+        } else { // `code` literal indices, padded to a whole number of 16-bit words
+            const int bytes = nibbles ? (code + 1) / 2 : code;
+            if (end - codes < bytes || (nibbles && x + code > width))
                 return;
-            paint(code, [codes](std::uint8_t* at, std::size_t n) { std::memcpy(at, codes, n); });
-            codes += std::min<std::ptrdiff_t>(code + (code & 1), end - codes);
+            const std::uint8_t* literal = codes;
+            if (nibbles)
+                paint(code, [literal](int i) {
+                    return static_cast<std::uint8_t>(i & 1 ? literal[i / 2] & 15
+                                                           : literal[i / 2] >> 4);
+                });
+            else
+                paint(code, [literal](int i) { return literal[i]; });
+            codes += std::min<std::ptrdiff_t>(bytes + (bytes & 1), end - codes);
         }
     }
 }
+
+// Calls `put` for each index of a row of `bits` (1, 4 or 8) an index, highest bits first.
+template <typename Put> void EachIndex(const std::uint8_t* row, int bits, int width, Put put) {
+    switch (bits) {
+    case 1:
+        for (int x = 0; x < width; ++x)
+            put(x, (row[x >> 3] >> (7 - (x & 7))) & 1);
+        break;
+    case 4:
+        for (int x = 0; x < width; ++x)
+            put(x, (row[x >> 1] >> (x & 1 ? 0 : 4)) & 15);
+        break;
+    default:
+        for (int x = 0; x < width; ++x)
+            put(x, row[x]);
+    }
+}
+
+// One 8-bit channel of a 16- or 32-bit pixel: its bits under the mask, widened by repeating
+// them (5 bits abcde give abcdeabc, as 5-5-5 pixels are commonly shown) or cut to the highest 8.
+class Channel {
+public:
+    Channel() = default;
+    explicit Channel(std::uint32_t mask) : mask(mask) {
+        if (mask == 0)
+            return;
+        shift = std::countr_zero(mask);
+        const int size = std::bit_width(mask >> shift);
+        int repeated = size;
+        repeats = 1;
+        for (; repeated < 8; repeated += size)
+            repeats = (repeats << size) | 1;
+        cut = repeated - 8;
+    }
+
+    std::uint32_t operator()(std::uint32_t pixel) const {
+        return (((pixel & mask) >> shift) * repeats) >> cut;
+    }
+
+private:
+    std::uint32_t mask = 0;
+    int shift = 0;
+    std::uint32_t repeats = 0;
+    int cut = 0;
+};
+
+// Converts the stored rows of an uncompressed frame into pixels 0xFFRRGGBB.
+class RowConverter {
+public:
+    RowConverter(int bits, int width, const std::array<std::uint32_t, 256>& colours,
+                 const std::array<std::uint32_t, 3>& masks)
+        : bits(bits), width(width), colours(colours), red(masks[0]), green(masks[1]),
+          blue(masks[2]),
+          plain(bits == 32 && masks == std::array<std::uint32_t, 3>{0xFF0000, 0xFF00, 0xFF}) {}
+
+    void operator()(const std::uint8_t* row, std::uint32_t* out) const {
+        switch (bits) {
+        case 16:
+            for (int x = 0; x < width; ++x)
+                out[x] = Masked(Little(row + 2 * x, 2));
+            break;
+        case 24:
+            for (int x = 0; x < width; ++x, row += 3)
+                out[x] =
+                    kOpaque | row[0] | std::uint32_t{row[1]} << 8 | std::uint32_t{row[2]} << 16;
+            break;
+        case 32:
+            if (plain) {
+                for (int x = 0; x < width; ++x)
+                    out[x] = kOpaque | Little(row + 4 * x, 3);
+            } else {
+                for (int x = 0; x < width; ++x)
+                    out[x] = Masked(Little(row + 4 * x, 4));
+            }
+            break;
+        default:
+            EachIndex(row, bits, width, [&](int x, int index) { out[x] = colours[index]; });
+        }
+    }
+
+private:
+    std::uint32_t Masked(std::uint32_t pixel) const {
+        return kOpaque | red(pixel) << 16 | green(pixel) << 8 | blue(pixel);
+    }
+
+    int bits;
+    int width;
+    const std::array<std::uint32_t, 256>& colours;
+    Channel red, green, blue;
+    bool plain; // 8-bit channels where 24-bit pixels have them
+};
 
 } // namespace
 
@@ -120,16 +255,13 @@ void AviClip::Close() {
     if (file >= 0)
         ::close(file);
     file = -1;
-    width = height = 0;
-    colourCount = 0;
-    colours.fill(0);
+    width = height = bits = 0;
     chunks.clear();
-    decoded.clear();
+    painted = -1;
     // The room of an ordinary clip is kept for the next; that of a huge one is given back.
-    if (decoded.capacity() > kKeptBytes)
-        decoded = {};
-    decodedCount = 0;
-    failed = false;
+    for (std::vector<std::uint8_t>* buffer : {&data, &indices})
+        if (buffer->capacity() > kKeptBytes)
+            *buffer = {};
 }
 
 bool AviClip::Open(const char* path) {
@@ -228,9 +360,9 @@ bool AviClip::ReadHeaders(std::uint64_t fileSize) {
     if (!format || stream > 99 || !ReadFormat(format, formatSize))
         return false;
 
-    const std::uint64_t frameBytes = std::uint64_t{static_cast<std::uint32_t>(width)} * height;
+    const std::uint64_t pixels = std::uint64_t{static_cast<std::uint32_t>(width)} * height;
     const std::size_t limit =
-        static_cast<std::size_t>(std::min<std::uint64_t>(kMaxFrames, kMaxBytes / frameBytes));
+        static_cast<std::size_t>(std::min<std::uint64_t>(kMaxFrames, kMaxClipPixels / pixels));
     // '00db' holds an uncompressed frame of stream 0, '00dc' a compressed one.
     const std::uint8_t number[2] = {static_cast<std::uint8_t>('0' + stream / 10),
                                     static_cast<std::uint8_t>('0' + stream % 10)};
@@ -290,32 +422,28 @@ bool AviClip::ReadHeaders(std::uint64_t fileSize) {
     // An uncompressed frame too small for the picture cannot be shown, nor the frames after
     // it under their numbers.
     if (!runLength) {
-        const std::uint64_t stride = (static_cast<std::uint64_t>(width) + 3) & ~std::uint64_t{3};
-        const auto tooSmall = std::find_if(
-            chunks.begin(), chunks.end(), [&](const Chunk& c) { return c.size < stride * height; });
+        const std::uint64_t frameBytes = std::uint64_t{Stride()} * height;
+        const auto tooSmall = std::find_if(chunks.begin(), chunks.end(),
+                                           [&](const Chunk& c) { return c.size < frameBytes; });
         chunks.erase(tooSmall, chunks.end());
     }
-    if (chunks.empty())
-        return false;
-    decoded.reserve(chunks.size() * frameBytes);
-    return true;
+    return !chunks.empty();
 }
 
 bool AviClip::ReadFormat(const std::uint8_t* format, std::size_t size) {
-    // BITMAPINFOHEADER, then the colour table.
+    // BITMAPINFOHEADER or a larger header that starts as it does, then the colour table.
     if (size < 40)
         return false;
     const std::uint32_t infoSize = Little(format, 4);
     const auto claimedWidth = static_cast<std::int32_t>(Little(format + 4, 4));
     const auto claimedHeight = static_cast<std::int32_t>(Little(format + 8, 4));
-    const std::uint32_t bits = Little(format + 14, 2);
+    const std::uint32_t claimedBits = Little(format + 14, 2);
     const std::uint32_t compression = Little(format + 16, 4);
     const std::uint32_t used = Little(format + 32, 4);
-    if (infoSize < 40 || infoSize > size || bits != 8 ||
-        (compression != kRgb && compression != kRle8) || claimedWidth <= 0 || claimedHeight == 0 ||
-        claimedHeight == INT32_MIN)
+    if (infoSize < 40 || infoSize > size || !Readable(claimedBits, compression) ||
+        claimedWidth <= 0 || claimedHeight == 0 || claimedHeight == INT32_MIN)
         return false;
-    runLength = compression == kRle8;
+    runLength = compression == kRle8 || compression == kRle4;
     // A negative height stores the rows top-down, which run-length frames never do.
     topDown = claimedHeight < 0;
     const std::uint64_t rows = topDown ? -std::int64_t{claimedHeight} : claimedHeight;
@@ -323,53 +451,90 @@ bool AviClip::ReadFormat(const std::uint8_t* format, std::size_t size) {
         return false;
     width = claimedWidth;
     height = static_cast<int>(rows);
-    // A table claiming more than 256 entries, or more than the format holds, is cut.
-    const std::size_t held = (size - infoSize) / 4;
-    colourCount = static_cast<int>(std::min<std::size_t>({used ? used : 256, 256, held}));
-    for (int i = 0; i < colourCount; ++i)
-        colours[i] = Little(format + infoSize + 4 * i, 3); // RGBQUAD: blue, green, red, unused
+    bits = static_cast<int>(claimedBits);
+    if (compression == kBitFields) {
+        // The masks end a header of 52 bytes or more (V2 and later), or follow one of 40.
+        if (size < 52 || (infoSize > 40 && infoSize < 52))
+            return false;
+        for (int i = 0; i < 3; ++i)
+            masks[i] = Little(format + 40 + 4 * i, 4);
+    } else {
+        masks = bits == 16 ? std::array<std::uint32_t, 3>{0x7C00, 0x3E0, 0x1F}
+                           : std::array<std::uint32_t, 3>{0xFF0000, 0xFF00, 0xFF};
+    }
+    // A table claiming more entries than the pixels can name, or than the format holds, is cut.
+    colours.fill(kOpaque);
+    if (bits <= 8) {
+        const std::size_t most = std::size_t{1} << bits;
+        const std::size_t held = (size - infoSize) / 4;
+        const std::size_t count = std::min<std::size_t>({used ? used : most, most, held});
+        for (std::size_t i = 0; i < count; ++i) // RGBQUAD: blue, green, red, unused
+            colours[i] = kOpaque | Little(format + infoSize + 4 * i, 3);
+    }
     return true;
 }
 
-const std::uint8_t* AviClip::Frame(int k) {
-    if (k < 0 || k >= FrameCount())
-        return nullptr;
-    while (decodedCount <= k)
-        if (!DecodeNext())
-            return nullptr;
-    const std::size_t frameBytes = static_cast<std::size_t>(width) * height;
-    return decoded.data() + frameBytes * static_cast<std::size_t>(k);
+std::size_t AviClip::Stride() const {
+    return (static_cast<std::size_t>(width) * bits + 31) / 32 * 4;
 }
 
-bool AviClip::DecodeNext() {
-    if (failed)
+bool AviClip::Frame(int k, std::uint32_t* pixels, std::size_t stride) {
+    if (k < 0 || k >= FrameCount())
         return false;
-    const Chunk& chunk = chunks[static_cast<std::size_t>(decodedCount)];
-    const std::size_t frameBytes = static_cast<std::size_t>(width) * height;
-    data.resize(chunk.size);
-    failed = !Read(chunk.offset, data.data(), data.size());
-    if (!failed) {
-        // A run-length frame starts as the frame before it, the first as index 0.
-        const std::size_t at = decoded.size();
-        decoded.resize(at + frameBytes); // within the room reserved at open
-        std::uint8_t* frame = decoded.data() + at;
-        if (decodedCount > 0 && runLength)
-            std::memcpy(frame, frame - frameBytes, frameBytes);
-        // Run-length clips store a frame that would not get smaller uncompressed, and tell
-        // it by its size alone.
-        const std::size_t stride = (static_cast<std::size_t>(width) + 3) & ~std::size_t{3};
-        if (runLength && data.size() != stride * static_cast<std::size_t>(height)) {
-            PaintRunLength(data.data(), data.size(), frame, width, height);
-        } else {
-            for (int y = 0; y < height; ++y)
-                std::memcpy(frame + static_cast<std::size_t>(y) * width,
-                            data.data() +
-                                stride * static_cast<std::size_t>(topDown ? y : height - 1 - y),
-                            static_cast<std::size_t>(width));
+    if (!runLength)
+        return ReadUncompressed(chunks[static_cast<std::size_t>(k)], pixels, stride);
+    // Going back paints again from the first frame, which starts as index 0.
+    if (painted > k)
+        painted = -1;
+    if (painted < 0)
+        indices.assign(static_cast<std::size_t>(width) * height, 0);
+    while (painted < k)
+        if (!PaintNextRunLength())
+            return false;
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* from = indices.data() + static_cast<std::size_t>(y) * width;
+        std::uint32_t* to = pixels + stride * static_cast<std::size_t>(y);
+        for (int x = 0; x < width; ++x)
+            to[x] = colours[from[x]];
+    }
+    return true;
+}
+
+bool AviClip::ReadUncompressed(const Chunk& chunk, std::uint32_t* pixels, std::size_t stride) {
+    const std::size_t rowBytes = Stride();
+    const RowConverter convert(bits, width, colours, masks);
+    const int rowsAtOnce =
+        static_cast<int>(std::clamp<std::size_t>(kReadBytes / rowBytes, 1, height));
+    for (int first = 0; first < height; first += rowsAtOnce) {
+        const int rows = std::min(rowsAtOnce, height - first);
+        data.resize(rowBytes * static_cast<std::size_t>(rows));
+        if (!Read(chunk.offset + rowBytes * first, data.data(), data.size()))
+            return false;
+        for (int i = 0; i < rows; ++i) {
+            const int y = topDown ? first + i : height - 1 - first - i;
+            convert(data.data() + rowBytes * i, pixels + stride * static_cast<std::size_t>(y));
         }
     }
-    if (failed)
+    return true;
+}
+
+bool AviClip::PaintNextRunLength() {
+    const Chunk& chunk = chunks[static_cast<std::size_t>(painted + 1)];
+    data.resize(chunk.size);
+    if (!Read(chunk.offset, data.data(), data.size()))
         return false;
-    ++decodedCount;
+    // Run-length clips store a frame that would not get smaller uncompressed, and tell it by
+    // its size alone.
+    const std::size_t rowBytes = Stride();
+    if (data.size() == rowBytes * height) {
+        for (int y = 0; y < height; ++y) {
+            std::uint8_t* to = indices.data() + static_cast<std::size_t>(y) * width;
+            EachIndex(data.data() + rowBytes * (height - 1 - y), bits, width,
+                      [to](int x, int index) { to[x] = static_cast<std::uint8_t>(index); });
+        }
+    } else {
+        PaintRunLength(data.data(), data.size(), indices.data(), width, height, bits == 4);
+    }
+    ++painted;
     return true;
 }

@@ -57,6 +57,7 @@ bool AllWhite(const QImage& image) {
 struct ClipShape {
     int width, height;
     AviCompression compression;
+    int bits;
 };
 
 class ClipDecodeTest : public ::testing::TestWithParam<ClipShape> {
@@ -66,15 +67,15 @@ protected:
 };
 
 TEST_P(ClipDecodeTest, ShowsEveryFrameAsWrittenInAnyOrder) {
-    const auto [width, height, compression] = GetParam();
+    const auto [width, height, compression, bits] = GetParam();
     const std::string path = folder.file("clip.avi");
-    ASSERT_TRUE(MakeTestClip(path, 10, width, height, compression));
+    ASSERT_TRUE(MakeTestClip(path, 10, width, height, compression, bits));
     ASSERT_TRUE(control.Open(path.c_str()));
     EXPECT_EQ(control.FrameCount(), 10);
     EXPECT_TRUE(
         SameImage(control.ShownFrame(), Expected(TestClipFrame(0, width, height), width, height)));
     // Frame 9 comes last and still has the palette sent with the first packet.
-    for (unsigned short k : {9, 0, 5}) {
+    for (unsigned short k : {9, 0, 5, 4}) {
         SCOPED_TRACE(k);
         control.Seek(k);
         EXPECT_TRUE(SameImage(control.ShownFrame(),
@@ -86,10 +87,13 @@ TEST_P(ClipDecodeTest, ShowsEveryFrameAsWrittenInAnyOrder) {
 
 // 301 pixels makes rows that need padding to four bytes.
 INSTANTIATE_TEST_SUITE_P(Clips, ClipDecodeTest,
-                         ::testing::Values(ClipShape{600, 300, AviCompression::None},
-                                           ClipShape{600, 300, AviCompression::Rle8},
-                                           ClipShape{301, 201, AviCompression::None},
-                                           ClipShape{301, 201, AviCompression::Rle8}));
+                         ::testing::Values(ClipShape{600, 300, AviCompression::None, 8},
+                                           ClipShape{600, 300, AviCompression::Rle8, 8},
+                                           ClipShape{301, 201, AviCompression::None, 8},
+                                           ClipShape{301, 201, AviCompression::Rle8, 8},
+                                           ClipShape{600, 300, AviCompression::None, 24},
+                                           ClipShape{301, 201, AviCompression::None, 24},
+                                           ClipShape{301, 201, AviCompression::None, 32}));
 
 class AnimationControlTest : public ::testing::Test {
 protected:
