@@ -15,6 +15,7 @@ and a label, which pays for text as every real program does; and with Mnemosyne 
 import ctypes
 import json
 import os
+import random
 import select
 import shutil
 import statistics
@@ -38,6 +39,9 @@ MNEMOSYNE = shutil.which("mnemosyne")
 STARTUP_TEXT = "start-up to the chooser mapped, ms, vs window with menu and label"
 STARTUP_MNEMOSYNE = "start-up to the chooser mapped, ms, vs Mnemosyne's first window"
 LOAD = "reaction load, N key to painted page, ms (200, 15-frame clips)"
+REVIEW_LOG_LINES = (100_000, 1_000_000)
+REVIEW_LOG_AIM_MS = 100  # at the longest log
+REVIEW_LOG = "start-up with a review log of {:,} lines, ms more than with an empty log"
 
 
 class XEvent(ctypes.Structure):
@@ -181,11 +185,11 @@ class Bench:
                         .encode())
         return home
 
-    def start(self, command, cwd):
+    def start(self, command, cwd, environment=None):
         log = open(os.path.join(cwd, "program.log"), "ab")
         try:
-            return subprocess.Popen(command, cwd=cwd, env=self.environment, stdout=log,
-                                    stderr=subprocess.STDOUT)
+            return subprocess.Popen(command, cwd=cwd, env=environment or self.environment,
+                                    stdout=log, stderr=subprocess.STDOUT)
         finally:
             log.close()
 
@@ -194,12 +198,12 @@ class Bench:
         process.terminate()
         process.wait(TIMEOUT)
 
-    def startup(self, command, cwd, name=None):
+    def startup(self, command, cwd, name=None, environment=None):
         """Milliseconds from the process's start to its window `name` (or its first window)
         being mapped, and what it had done by then (see _work)."""
         self.watcher.drain()
         started = time.monotonic()
-        process = self.start(command, cwd)
+        process = self.start(command, cwd, environment)
         try:
             if name is None:
                 mapped, _ = self.watcher.wait(lambda kind, window: kind == MAP_NOTIFY,
@@ -215,22 +219,52 @@ class Bench:
         """Start-up times in milliseconds and the work done by then (the last run's), by
         program: "ours", "empty" and "text" (the calibration windows) and "mnemosyne" when it
         is installed."""
-        programs = {"empty": ([self.calibration, "window"], CALIBRATION),
-                    "text": ([self.calibration, "text"], CALIBRATION),
-                    "ours": ([self.kvr], CHOOSER)}
+        programs = {"empty": ([self.calibration, "window"], CALIBRATION, None),
+                    "text": ([self.calibration, "text"], CALIBRATION, None),
+                    "ours": ([self.kvr], CHOOSER, None)}
         if MNEMOSYNE:
-            programs["mnemosyne"] = ([MNEMOSYNE], None)
+            programs["mnemosyne"] = self.mnemosyne()
         times = {name: [] for name in programs}
         work = {}
         # The first round warms the caches and is not counted; the programs take turns so
         # that a drift of the machine falls on all.
         for run in range(STARTUP_RUNS + 1):
-            for name, (command, window) in programs.items():
+            for name, (command, window, environment) in programs.items():
                 folder = self.home() if name == "ours" else self.folder()
-                took, work[name] = self.startup(command, folder, window)
+                took, work[name] = self.startup(command, folder, window, environment)
                 if run:
                     times[name].append(took)
         return {name: Figure.of(values) for name, values in times.items()}, work
+
+    def mnemosyne(self):
+        """Mnemosyne's command, first window and environment: a data folder of its own, kept
+        over the runs as a user's is (the first, uncounted run makes it), never the user's."""
+        command = [MNEMOSYNE, "--datadir", self.folder()]
+        environment = self.environment
+        # Its web engine will not start as root with its sandbox on.
+        if os.geteuid() == 0:
+            environment = dict(environment, QTWEBENGINE_DISABLE_SANDBOX="1")
+        return command, None, environment
+
+    def review_log_startups(self):
+        """Start-up times in milliseconds, run by run, with a review log of each of
+        REVIEW_LOG_LINES generated lines and with an empty one (0 lines), and the work done by
+        the chooser (the last run's), by lines. Each run has a fresh home with the log linked
+        into it; the sizes take turns as the programs do in startups()."""
+        logs = {}
+        for lines in (0,) + REVIEW_LOG_LINES:
+            logs[lines] = os.path.join(self.folder(), "kalv_review.log")
+            _write_review_log(logs[lines], lines, self.stems)
+        times = {lines: [] for lines in logs}
+        work = {}
+        for run in range(STARTUP_RUNS + 1):
+            for lines, log in logs.items():
+                home = self.home()
+                os.link(log, os.path.join(home, "kalv_review.log"))
+                took, work[lines] = self.startup([self.kvr], home, CHOOSER)
+                if run:
+                    times[lines].append(took)
+        return times, work
 
     def idle(self):
         """The program on its page after loading a configuration with the ticker stopped,
@@ -318,13 +352,14 @@ def _cpu_seconds(pid):
 
 
 class Work:
-    """What a process has done so far: milliseconds on a core (all its threads), and the
-    shared libraries and font files it has mapped."""
+    """What a process has done so far: milliseconds on a core (all its threads), the shared
+    libraries and font files it has mapped, and its resident memory."""
 
     FONTS = (".ttf", ".otf", ".ttc", ".pfb", ".pcf.gz")
 
-    def __init__(self, cpu_ms, libraries, fonts):
+    def __init__(self, cpu_ms, libraries, fonts, resident_mb):
         self.cpu_ms, self.libraries, self.fonts = cpu_ms, libraries, fonts
+        self.resident_mb = resident_mb
 
     def __str__(self):
         return (f"{self.cpu_ms:.1f} ms on a core, {self.libraries} libraries and "
@@ -343,7 +378,20 @@ def _work(pid):
         files = {fields[5] for fields in map(str.split, f) if len(fields) > 5}
     libraries = sum(1 for name in files if ".so" in name.rsplit("/", 1)[-1])
     fonts = sum(1 for name in files if name.endswith(Work.FONTS))
-    return Work(cpu / 1e6, libraries, fonts)
+    return Work(cpu / 1e6, libraries, fonts, _resident_megabytes(pid))
+
+
+def _write_review_log(path, lines, stems):
+    """`lines` reviews of `stems` as the program writes them, in time order: one every
+    minute or so from the start of 2020, mostly graded Good. The same every run."""
+    choose = random.Random(20)
+    grades = choose.choices(("Again", "Hard", "Good", "Easy"), (10, 15, 60, 15), k=lines)
+    moment = 1577836800  # 2020-01-01T00:00:00Z
+    with open(path, "w", newline="") as f:
+        for grade in grades:
+            moment += choose.randint(1, 120)
+            f.write(f"{time.strftime('%Y-%m-%dT%H:%M:%SZ', time.gmtime(moment))} "
+                    f"{choose.choice(stems)} {grade}\r\n")
 
 
 def _resident_megabytes(pid):
@@ -410,6 +458,7 @@ def main(build):
     try:
         started = time.monotonic()
         startup, work = bench.startups()
+        log_startup, log_work = bench.review_log_startups()
         idle = bench.idle()
         runs = bench.in_process("^BM_LoadReaction/(rle8_test_clips|generated_media)"
                                 "|^BM_TickerCoreShare/scrolling")
@@ -440,8 +489,8 @@ def main(build):
     ]
     if "mnemosyne" in startup:
         mnemosyne = startup["mnemosyne"]
-        rows.append(row(STARTUP_MNEMOSYNE, ours, mnemosyne, True, "<= 0.1x (10x faster)",
-                        10 * ours.median <= mnemosyne.median))
+        rows.append(row(STARTUP_MNEMOSYNE, ours, mnemosyne, True, "<= 0.083x (12x faster)",
+                        12 * ours.median <= mnemosyne.median))
     rows += [
         row(LOAD, load, aim="< 3 median, < 8 worst", met=load.median < 3 and load.worst < 8),
         row("reaction load, ms (200, the generated media)", generated),
@@ -460,6 +509,17 @@ def main(build):
         row("resident memory, the program on its page, MB", Figure(page_rss, None), window_rss,
             True),
     ]
+    # Each run's start-up with a log less the empty log's of the same round.
+    for lines in REVIEW_LOG_LINES:
+        extra = Figure.of([a - b for a, b in zip(log_startup[lines], log_startup[0])])
+        aimed = lines == REVIEW_LOG_LINES[-1]
+        rows.append(row(REVIEW_LOG.format(lines), extra,
+                        aim=f"< {REVIEW_LOG_AIM_MS}" if aimed else "",
+                        met=extra.median < REVIEW_LOG_AIM_MS if aimed else None))
+    longest = REVIEW_LOG_LINES[-1]
+    rows.append(row(f"resident memory at the chooser with a review log of {longest:,} lines, "
+                    "MB more than with an empty log",
+                    Figure(log_work[longest].resident_mb - log_work[0].resident_mb, None)))
     print(table(rows))
     print()
     for name, title in (("ours", "ours"), ("empty", "the empty window"),
@@ -481,6 +541,9 @@ def main(build):
                            f"{work['mnemosyne'].cpu_ms:.1f} ms on a core against "
                            f"{work['ours'].cpu_ms:.1f} for ours"
         if "mnemosyne" in startup else "",
+        REVIEW_LOG.format(longest): f"by the chooser ours had spent "
+                                    f"{log_work[longest].cpu_ms:.1f} ms on a core against "
+                                    f"{log_work[0].cpu_ms:.1f} with an empty log",
         LOAD: f"the most a load spent on a core was {load_cpu.worst:.2f} ms (median "
               f"{load_cpu.median:.2f}) of the slowest's {load.worst:.2f} ms: the rest it waited "
               f"for a core or for the X server; load average {os.getloadavg()[0]:.1f} on "
