@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 using namespace std::chrono;
 
@@ -50,14 +49,23 @@ Study::Study(std::string homeFolder, const LList& ls, Clock clock)
                            " of kalv_review.log could not be read as reviews and "
                            "were skipped. The file keeps them as they are.",
                        "Review log", MsgIcon::Warning);
-    std::set<std::string, std::less<>> catalogue;
     for (const Node& node : ls.Reactions())
-        catalogue.insert(node.fileName.str());
-    for (ReviewRecord& record : reading.records)
-        if (catalogue.contains(record.stem))
-            records.push_back(std::move(record));
-    std::stable_sort(records.begin(), records.end(),
-                     [](const ReviewRecord& a, const ReviewRecord& b) { return a.time < b.time; });
+        stems.Add(node.fileName.str());
+    tracks.resize(stems.Size());
+    // The log's numbers of stems as ours, looked up once a stem.
+    std::vector<std::optional<std::uint32_t>> ours;
+    for (std::uint32_t number = 0; number < reading.stems.Size(); ++number)
+        ours.push_back(stems.Find(reading.stems[number]));
+    reviews = std::move(reading.reviews);
+    std::erase_if(reviews, [&ours](const NumberedReview& review) { return !ours[review.stem]; });
+    for (NumberedReview& review : reviews)
+        review.stem = *ours[review.stem];
+    // The program writes in time order; a log merged or restored by hand may not be.
+    const auto earlier = [](const NumberedReview& a, const NumberedReview& b) {
+        return a.time < b.time;
+    };
+    if (!std::is_sorted(reviews.begin(), reviews.end(), earlier))
+        std::stable_sort(reviews.begin(), reviews.end(), earlier);
     Replay();
 }
 
@@ -66,14 +74,21 @@ std::string Study::LogPath() const {
 }
 
 void Study::Replay() {
-    tracks.clear();
-    for (const ReviewRecord& record : records)
-        Apply(record);
+    std::fill(tracks.begin(), tracks.end(), Track{});
+    // A card's due date is the one its last review sets.
+    std::vector<std::size_t> last(tracks.size());
+    for (std::size_t i = 0; i < reviews.size(); ++i)
+        last[reviews[i].stem] = i;
+    for (std::size_t i = 0; i < reviews.size(); ++i)
+        Apply(reviews[i], i == last[reviews[i].stem]);
 }
 
-void Study::Apply(const ReviewRecord& record) {
-    const auto at = tracks.try_emplace(record.stem, Track{Card{}, record.time}).first;
-    at->second.card = scheduler.Review(at->second.card, record.time, record.grade);
+void Study::Apply(const NumberedReview& review, bool lastOfItsCard) {
+    Track& track = tracks[review.stem];
+    if (track.card.reviews == 0)
+        track.firstReview = review.time;
+    track.card = lastOfItsCard ? scheduler.Review(track.card, review.time, review.grade)
+                               : scheduler.ReviewWithoutDue(track.card, review.time, review.grade);
 }
 
 bool Study::ChangeSettings(const StudySettings& changed) {
@@ -86,8 +101,10 @@ bool Study::ChangeSettings(const StudySettings& changed) {
 }
 
 const Study::Track* Study::Find(std::string_view stem) const {
-    const auto at = tracks.find(stem);
-    return at == tracks.end() ? nullptr : &at->second;
+    const std::optional<std::uint32_t> number = stems.Find(stem);
+    if (!number || tracks[*number].card.reviews == 0)
+        return nullptr;
+    return &tracks[*number];
 }
 
 Card Study::CardOf(std::string_view stem) const {
@@ -108,12 +125,14 @@ StudyStatus Study::StatusOf(std::string_view stem) const {
 }
 
 std::optional<Card> Study::Record(std::string_view stem, Grade grade) {
-    const ReviewRecord record{Now(), std::string(stem), grade};
-    if (!AppendReview(LogPath(), record))
+    const ReviewTime now = Now();
+    if (!AppendReview(LogPath(), {now, std::string(stem), grade}))
         return std::nullopt;
-    records.push_back(record);
-    Apply(record);
-    return Find(stem)->card;
+    const std::uint32_t number = stems.Add(stem);
+    tracks.resize(stems.Size());
+    reviews.push_back({now, number, grade});
+    Apply(reviews.back(), true);
+    return tracks[number].card;
 }
 
 DueList Study::Due(const std::vector<std::string>& set) const {
@@ -140,8 +159,8 @@ DueList Study::Due(const std::vector<std::string>& set) const {
 
     // Today's new ones count wherever they were started, not only in this set.
     int startedToday = 0;
-    for (const auto& [stem, track] : tracks)
-        startedToday += ReviewDay(track.firstReview) == today;
+    for (const Track& track : tracks)
+        startedToday += track.card.reviews > 0 && ReviewDay(track.firstReview) == today;
     const std::size_t newLeft =
         static_cast<std::size_t>(std::max(0, settings.newPerDay - startedToday));
 
@@ -206,11 +225,11 @@ Progress Study::ProgressOf(const LList& ls) const {
     }
 
     const ReviewTime since = now - days(Progress::kDays);
-    for (const ReviewRecord& record : records) {
-        if (record.time <= since || record.time > now)
+    for (const NumberedReview& review : reviews) {
+        if (review.time <= since || review.time > now)
             continue;
         ++progress.recentReviews;
-        progress.recentGoodOrEasy += record.grade == Grade::Good || record.grade == Grade::Easy;
+        progress.recentGoodOrEasy += review.grade == Grade::Good || review.grade == Grade::Easy;
     }
     return progress;
 }
