@@ -17,10 +17,12 @@ constexpr int kMaxInterval = 36500;
 constexpr std::array<int, 2> kLearningMinutes = {1, 10};
 constexpr std::array<int, 1> kRelearningMinutes = {10};
 
-// Half-way cases go up, as in the reference; the results are compared to 1e-8.
+// Half-way cases go up, as in the reference; the results are compared to 1e-8. The half
+// added as a number rather than chosen by a branch, which a replay of reviews, whose
+// fractions fall either way at random, would mispredict half the time.
 double RoundHalfUp(double value) {
     const double below = std::floor(value);
-    return value - below >= 0.5 ? below + 1 : below;
+    return below + static_cast<double>(value - below >= 0.5);
 }
 double Round8(double value) {
     return RoundHalfUp(value * 1e8) / 1e8;

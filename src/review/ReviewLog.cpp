@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -86,8 +87,15 @@ struct ParsedReview {
     Grade grade;
 };
 std::optional<ParsedReview> ParseReviewLine(std::string_view line, ReviewTimeReader& times) {
+    // A time is as long as any other and holds no blank: its field is taken whole.
     std::size_t at = 0;
-    const auto time = times.Parse(NextField(line, at));
+    while (at < line.size() && IsBlank(line[at]))
+        ++at;
+    const std::string_view timeText = line.substr(at, kReviewTimeLength);
+    at += timeText.size();
+    if (at < line.size() && !IsBlank(line[at]))
+        return std::nullopt;
+    const auto time = times.Parse(timeText);
     if (!time)
         return std::nullopt;
     const std::string_view stem = NextField(line, at);

@@ -1,6 +1,7 @@
 #include "review/ReviewTime.h"
 
 #include <cstdio>
+#include <cstring>
 
 using namespace std::chrono;
 
@@ -73,7 +74,6 @@ std::optional<seconds> ParseTimeOfDay(std::string_view text) {
 }
 
 constexpr std::size_t kDateLength = 10; // YYYY-MM-DD, then THH:MM:SSZ
-constexpr std::size_t kTimeLength = 20;
 
 } // namespace
 
@@ -82,9 +82,9 @@ std::optional<ReviewTime> ParseReviewTime(std::string_view text) {
 }
 
 std::optional<ReviewTime> ReviewTimeReader::Parse(std::string_view text) {
-    if (text.size() != kTimeLength)
+    if (text.size() != kReviewTimeLength)
         return std::nullopt;
-    if (!lastDate || text.compare(0, kDateLength, lastDateText.data(), kDateLength) != 0) {
+    if (!lastDate || std::memcmp(text.data(), lastDateText.data(), kDateLength) != 0) {
         lastDate = ParseDate(text.substr(0, kDateLength));
         if (!lastDate)
             return std::nullopt;

@@ -16,6 +16,9 @@ ReviewTime SystemNow();
 // A clock that reads `start` when made and runs on from there as time passes.
 Clock ClockStartingAt(ReviewTime start);
 
+// The length of every time FormatReviewTime writes.
+inline constexpr std::size_t kReviewTimeLength = 20;
+
 std::string FormatReviewTime(ReviewTime time);
 // Exactly the form FormatReviewTime writes, with a real date and time; nothing otherwise.
 std::optional<ReviewTime> ParseReviewTime(std::string_view text);
