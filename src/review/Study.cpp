@@ -6,8 +6,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
+#include <thread>
 
 using namespace std::chrono;
+
+namespace {
+// Below this a replay takes a few milliseconds, about what starting threads would cost.
+constexpr std::size_t kReviewsWorthThreads = 50'000;
+constexpr std::size_t kMostThreads = 8;
+} // namespace
 
 std::string GradeFeedback(Grade grade, const Card& card) {
     const double wait = static_cast<double>((card.due - card.lastReview).count());
@@ -79,8 +87,29 @@ void Study::Replay() {
     std::vector<std::size_t> last(tracks.size());
     for (std::size_t i = 0; i < reviews.size(); ++i)
         last[reviews[i].stem] = i;
-    for (std::size_t i = 0; i < reviews.size(); ++i)
-        Apply(reviews[i], i == last[reviews[i].stem]);
+    // No card's reviews depend on another's, so a long log is shared out among the cores,
+    // each taking a run of cards (runs, so that no two write to one cache line but at
+    // their ends); every card still sees its reviews in order, and ends as it would alone.
+    const std::size_t parts = reviews.size() < kReviewsWorthThreads
+                                  ? 1
+                                  : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1,
+                                                            std::min(kMostThreads, tracks.size()));
+    const auto replayPart = [&](std::size_t part) {
+        const std::size_t first = tracks.size() * part / parts;
+        const std::size_t end = tracks.size() * (part + 1) / parts;
+        for (std::size_t i = 0; i < reviews.size(); ++i)
+            if (reviews[i].stem >= first && reviews[i].stem < end)
+                Apply(reviews[i], i == last[reviews[i].stem]);
+    };
+    std::vector<std::jthread> helpers;
+    for (std::size_t part = 1; part < parts; ++part) {
+        try {
+            helpers.emplace_back(replayPart, part);
+        } catch (const std::system_error&) {
+            replayPart(part); // no thread to be had
+        }
+    }
+    replayPart(0);
 }
 
 void Study::Apply(const NumberedReview& review, bool lastOfItsCard) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -199,6 +201,41 @@ TEST_F(StudyTest, ALogOutOfTimeOrderIsReplayedInTimeOrderWithEqualTimesInFileOrd
     EXPECT_EQ(cards(reversed), expected);
     EXPECT_EQ(cards(swapped), expected);
     EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(StudyTest, ALongLogGivesEveryCardWhatItsReviewsInOrderGive) {
+    // Long enough to be shared out among threads; now and then a review days later.
+    constexpr int kReviews = 60'000;
+    std::vector<std::string> stems;
+    for (const Node& node : ls.Reactions())
+        stems.push_back(node.fileName.str());
+    std::mt19937 random(20);
+    std::uniform_int_distribution<std::size_t> pick(0, stems.size() - 1);
+    std::uniform_int_distribution<int> grade(1, 4);
+    std::uniform_int_distribution<int> wait(1, 600);
+    ReviewTime time = At("2024-01-01T00:00:00Z");
+    std::string log;
+    const FsrsScheduler scheduler;
+    std::map<std::string, Card> expected;
+    for (int i = 0; i < kReviews; ++i) {
+        time += seconds(i % 1000 == 0 ? 86400 * 3 : wait(random));
+        const ReviewRecord record{time, stems[pick(random)], Grade(grade(random))};
+        log += FormatReviewLine(record) + "\r\n";
+        Card& card = expected[record.stem];
+        card = scheduler.Review(card, record.time, record.grade);
+    }
+    home.folder.write(kReviewLogName, log);
+    const Study study = Open(time);
+    ASSERT_EQ(expected.size(), stems.size());
+    for (const auto& [stem, card] : expected) {
+        const Card replayed = study.CardOf(stem);
+        EXPECT_EQ(replayed.due, card.due) << stem;
+        EXPECT_EQ(replayed.stability, card.stability) << stem;
+        EXPECT_EQ(replayed.difficulty, card.difficulty) << stem;
+        EXPECT_EQ(replayed.state, card.state) << stem;
+        EXPECT_EQ(replayed.reviews, card.reviews) << stem;
+        EXPECT_EQ(replayed.lapses, card.lapses) << stem;
+    }
 }
 
 TEST_F(StudyTest, RecordedReviewsAreOnDiskAndGiveTheSameStateAfterARestart) {
