@@ -238,12 +238,18 @@ class Bench:
 
     def mnemosyne(self):
         """Mnemosyne's command, first window and environment: a data folder of its own, kept
-        over the runs as a user's is (the first, uncounted run makes it), never the user's."""
-        command = [MNEMOSYNE, "--datadir", self.folder()]
-        environment = self.environment
+        over the runs as a user's is (the first, uncounted run makes it), and folders of its
+        own for what its web engine keeps, so that nothing of the user's is read or
+        written."""
+        private = self.folder()
+        command = [MNEMOSYNE, "--datadir", os.path.join(private, "data")]
+        environment = dict(self.environment, **{
+            name: os.path.join(private, folder) for name, folder in
+            (("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "share"),
+             ("XDG_CACHE_HOME", "cache"))})
         # Its web engine will not start as root with its sandbox on.
         if os.geteuid() == 0:
-            environment = dict(environment, QTWEBENGINE_DISABLE_SANDBOX="1")
+            environment["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
         return command, None, environment
 
     def review_log_startups(self):

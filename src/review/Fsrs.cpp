@@ -17,9 +17,9 @@ constexpr int kMaxInterval = 36500;
 constexpr std::array<int, 2> kLearningMinutes = {1, 10};
 constexpr std::array<int, 1> kRelearningMinutes = {10};
 
-// Half-way cases go up, as in the reference; the results are compared to 1e-8. The half
-// added as a number rather than chosen by a branch, which a replay of reviews, whose
-// fractions fall either way at random, would mispredict half the time.
+// Half-way cases go up, as in the reference; the results are compared to 1e-8. The step
+// up is added as a number, not chosen by a branch: in a replay of many reviews the
+// fractions fall either way at random, and a branch would be mispredicted half the time.
 double RoundHalfUp(double value) {
     const double below = std::floor(value);
     return below + static_cast<double>(value - below >= 0.5);

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,9 +17,10 @@ namespace {
 // Longer than any line the program writes, so that hand edits with extra spaces still read.
 constexpr std::size_t kLongestLine = 200;
 constexpr std::size_t kLongestStem = 64;
-// "YYYY-MM-DDTHH:MM:SSZ x Good\n"
+// The shortest review line: "YYYY-MM-DDTHH:MM:SSZ x Good\n".
 constexpr std::size_t kShortestLine = 28;
-// Beyond it the list of reviews grows as it fills: a huge file need not hold reviews.
+// The most reviews room is made for before reading (64 MB); past it the list grows as it
+// fills, as a huge file need not hold reviews at all.
 constexpr std::size_t kMostReserved = std::size_t{1} << 22;
 // Large enough that the file is read in few calls, small enough to stay in the cache.
 constexpr std::size_t kBlockSize = 64 * 1024;
@@ -148,8 +148,8 @@ ReviewLogReading ReadReviewLog(const std::string& path) {
         reading.reviews.reserve(
             std::min(static_cast<std::size_t>(status.st_size) / kShortestLine, kMostReserved));
 
-    // No field of a review holds a zero byte, so a line with one is skipped.
     ReviewTimeReader times;
+    // No field of a review holds a zero byte, so a line with one is skipped.
     const auto takeLine = [&reading, &times](std::string_view line) {
         if (line.size() > kLongestLine)
             ++reading.skippedLines;

@@ -30,7 +30,7 @@ public:
     std::optional<ReviewTime> Parse(std::string_view text);
 
 private:
-    std::array<char, 10> lastDateText{};
+    std::array<char, 10> lastDateText{};           // YYYY-MM-DD
     std::optional<std::chrono::sys_days> lastDate; // of lastDateText
 };
 

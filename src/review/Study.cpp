@@ -90,10 +90,10 @@ void Study::Replay() {
     // No card's reviews depend on another's, so a long log is shared out among the cores,
     // each taking a run of cards (runs, so that no two write to one cache line but at
     // their ends); every card still sees its reviews in order, and ends as it would alone.
-    const std::size_t parts = reviews.size() < kReviewsWorthThreads
-                                  ? 1
-                                  : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1,
-                                                            std::min(kMostThreads, tracks.size()));
+    std::size_t parts = 1;
+    if (reviews.size() >= kReviewsWorthThreads)
+        parts = std::max<std::size_t>(1, std::min({std::size_t{std::thread::hardware_concurrency()},
+                                                   kMostThreads, tracks.size()}));
     const auto replayPart = [&](std::size_t part) {
         const std::size_t first = tracks.size() * part / parts;
         const std::size_t end = tracks.size() * (part + 1) / parts;
