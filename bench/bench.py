@@ -8,8 +8,9 @@ Usage: bench/bench.py BUILD_DIR   (scripts/bench builds what it needs and runs i
 Start-up and wake-ups are taken from the real binary, the loads, the memory and the
 ticker from build/bench/kvr_benchmarks on the same display with the generated media.
 Start-up is compared with two calibration windows: an empty one, and one with a menu bar
-and a label, which pays for text as every real program does; and with Mnemosyne when a
-`mnemosyne` command is on the machine.
+and a label, which pays for text as every real program does; with Mnemosyne when a
+`mnemosyne` command is on the machine (on a data folder of its own); and with itself on
+review logs of generated lines against an empty log.
 """
 
 import ctypes
