@@ -8,13 +8,15 @@ Usage: bench/bench.py BUILD_DIR   (scripts/bench builds what it needs and runs i
 Start-up and wake-ups are taken from the real binary, the loads, the memory and the
 ticker from build/bench/kvr_benchmarks on the same display with the generated media.
 Start-up is compared with two calibration windows: an empty one, and one with a menu bar
-and a label, which pays for text as every real program does; and with Mnemosyne when a
-`mnemosyne` command is on the machine.
+and a label, which pays for text as every real program does; with Mnemosyne when a
+`mnemosyne` command is on the machine (on a data folder of its own); and with itself on
+review logs of generated lines against an empty log.
 """
 
 import ctypes
 import json
 import os
+import random
 import select
 import shutil
 import statistics
@@ -40,6 +42,9 @@ STARTUP_MNEMOSYNE = "start-up to the chooser mapped, ms, vs Mnemosyne's first wi
 LOAD = "reaction load, N key to painted page, ms (200, 15-frame clips, RLE8)"
 LOAD_24 = "reaction load, N key to painted page, ms (200, 15-frame clips, 24-bit)"
 LOAD_AIM = "< 3 median, < 8 worst"
+REVIEW_LOG_LINES = (100_000, 1_000_000)
+REVIEW_LOG_AIM_MS = 100  # at the longest log
+REVIEW_LOG = "start-up with a review log of {:,} lines, ms more than with an empty log"
 
 
 class XEvent(ctypes.Structure):
@@ -183,11 +188,11 @@ class Bench:
                         .encode())
         return home
 
-    def start(self, command, cwd):
+    def start(self, command, cwd, environment=None):
         log = open(os.path.join(cwd, "program.log"), "ab")
         try:
-            return subprocess.Popen(command, cwd=cwd, env=self.environment, stdout=log,
-                                    stderr=subprocess.STDOUT)
+            return subprocess.Popen(command, cwd=cwd, env=environment or self.environment,
+                                    stdout=log, stderr=subprocess.STDOUT)
         finally:
             log.close()
 
@@ -196,12 +201,12 @@ class Bench:
         process.terminate()
         process.wait(TIMEOUT)
 
-    def startup(self, command, cwd, name=None):
+    def startup(self, command, cwd, name=None, environment=None):
         """Milliseconds from the process's start to its window `name` (or its first window)
         being mapped, and what it had done by then (see _work)."""
         self.watcher.drain()
         started = time.monotonic()
-        process = self.start(command, cwd)
+        process = self.start(command, cwd, environment)
         try:
             if name is None:
                 mapped, _ = self.watcher.wait(lambda kind, window: kind == MAP_NOTIFY,
@@ -217,22 +222,58 @@ class Bench:
         """Start-up times in milliseconds and the work done by then (the last run's), by
         program: "ours", "empty" and "text" (the calibration windows) and "mnemosyne" when it
         is installed."""
-        programs = {"empty": ([self.calibration, "window"], CALIBRATION),
-                    "text": ([self.calibration, "text"], CALIBRATION),
-                    "ours": ([self.kvr], CHOOSER)}
+        programs = {"empty": ([self.calibration, "window"], CALIBRATION, None),
+                    "text": ([self.calibration, "text"], CALIBRATION, None),
+                    "ours": ([self.kvr], CHOOSER, None)}
         if MNEMOSYNE:
-            programs["mnemosyne"] = ([MNEMOSYNE], None)
+            programs["mnemosyne"] = self.mnemosyne()
         times = {name: [] for name in programs}
         work = {}
         # The first round warms the caches and is not counted; the programs take turns so
         # that a drift of the machine falls on all.
         for run in range(STARTUP_RUNS + 1):
-            for name, (command, window) in programs.items():
+            for name, (command, window, environment) in programs.items():
                 folder = self.home() if name == "ours" else self.folder()
-                took, work[name] = self.startup(command, folder, window)
+                took, work[name] = self.startup(command, folder, window, environment)
                 if run:
                     times[name].append(took)
         return {name: Figure.of(values) for name, values in times.items()}, work
+
+    def mnemosyne(self):
+        """Mnemosyne's command, first window and environment: a data folder of its own, kept
+        over the runs as a user's is (the first, uncounted run makes it), and folders of its
+        own for what its web engine keeps, so that nothing of the user's is read or
+        written."""
+        private = self.folder()
+        command = [MNEMOSYNE, "--datadir", os.path.join(private, "data")]
+        environment = dict(self.environment, **{
+            name: os.path.join(private, folder) for name, folder in
+            (("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "share"),
+             ("XDG_CACHE_HOME", "cache"))})
+        # Its web engine will not start as root with its sandbox on.
+        if os.geteuid() == 0:
+            environment["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
+        return command, None, environment
+
+    def review_log_startups(self):
+        """Start-up times in milliseconds, run by run, with a review log of each of
+        REVIEW_LOG_LINES generated lines and with an empty one (0 lines), and the work done by
+        the chooser (the last run's), by lines. Each run has a fresh home with the log linked
+        into it; the sizes take turns as the programs do in startups()."""
+        logs = {}
+        for lines in (0,) + REVIEW_LOG_LINES:
+            logs[lines] = os.path.join(self.folder(), "kalv_review.log")
+            _write_review_log(logs[lines], lines, self.stems)
+        times = {lines: [] for lines in logs}
+        work = {}
+        for run in range(STARTUP_RUNS + 1):
+            for lines, log in logs.items():
+                home = self.home()
+                os.link(log, os.path.join(home, "kalv_review.log"))
+                took, work[lines] = self.startup([self.kvr], home, CHOOSER)
+                if run:
+                    times[lines].append(took)
+        return times, work
 
     def idle(self):
         """The program on its page after loading a configuration with the ticker stopped,
@@ -320,13 +361,14 @@ def _cpu_seconds(pid):
 
 
 class Work:
-    """What a process has done so far: milliseconds on a core (all its threads), and the
-    shared libraries and font files it has mapped."""
+    """What a process has done so far: milliseconds on a core (all its threads), the shared
+    libraries and font files it has mapped, and its resident memory."""
 
     FONTS = (".ttf", ".otf", ".ttc", ".pfb", ".pcf.gz")
 
-    def __init__(self, cpu_ms, libraries, fonts):
+    def __init__(self, cpu_ms, libraries, fonts, resident_mb):
         self.cpu_ms, self.libraries, self.fonts = cpu_ms, libraries, fonts
+        self.resident_mb = resident_mb
 
     def __str__(self):
         return (f"{self.cpu_ms:.1f} ms on a core, {self.libraries} libraries and "
@@ -345,7 +387,20 @@ def _work(pid):
         files = {fields[5] for fields in map(str.split, f) if len(fields) > 5}
     libraries = sum(1 for name in files if ".so" in name.rsplit("/", 1)[-1])
     fonts = sum(1 for name in files if name.endswith(Work.FONTS))
-    return Work(cpu / 1e6, libraries, fonts)
+    return Work(cpu / 1e6, libraries, fonts, _resident_megabytes(pid))
+
+
+def _write_review_log(path, lines, stems):
+    """`lines` reviews of `stems` as the program writes them, in time order: one every
+    minute or so from the start of 2020, mostly graded Good. The same every run."""
+    choose = random.Random(20)
+    grades = choose.choices(("Again", "Hard", "Good", "Easy"), (10, 15, 60, 15), k=lines)
+    moment = 1577836800  # 2020-01-01T00:00:00Z
+    with open(path, "w", newline="") as f:
+        for grade in grades:
+            moment += choose.randint(1, 120)
+            f.write(f"{time.strftime('%Y-%m-%dT%H:%M:%SZ', time.gmtime(moment))} "
+                    f"{choose.choice(stems)} {grade}\r\n")
 
 
 def _resident_megabytes(pid):
@@ -412,6 +467,7 @@ def main(build):
     try:
         started = time.monotonic()
         startup, work = bench.startups()
+        log_startup, log_work = bench.review_log_startups()
         idle = bench.idle()
         runs = bench.in_process("^BM_LoadReaction/(rle8_test_clips|uncompressed_24_bit_test_clips"
                                 "|generated_media)"
@@ -446,8 +502,8 @@ def main(build):
     ]
     if "mnemosyne" in startup:
         mnemosyne = startup["mnemosyne"]
-        rows.append(row(STARTUP_MNEMOSYNE, ours, mnemosyne, True, "<= 0.1x (10x faster)",
-                        10 * ours.median <= mnemosyne.median))
+        rows.append(row(STARTUP_MNEMOSYNE, ours, mnemosyne, True, "<= 0.083x (12x faster)",
+                        12 * ours.median <= mnemosyne.median))
     rows += [
         row(LOAD, load, aim=LOAD_AIM, met=load.median < 3 and load.worst < 8),
         row(LOAD_24, load_24, aim=LOAD_AIM, met=load_24.median < 3 and load_24.worst < 8),
@@ -467,6 +523,17 @@ def main(build):
         row("resident memory, the program on its page, MB", Figure(page_rss, None), window_rss,
             True),
     ]
+    # Each run's start-up with a log less the empty log's of the same round.
+    for lines in REVIEW_LOG_LINES:
+        extra = Figure.of([a - b for a, b in zip(log_startup[lines], log_startup[0])])
+        aimed = lines == REVIEW_LOG_LINES[-1]
+        rows.append(row(REVIEW_LOG.format(lines), extra,
+                        aim=f"< {REVIEW_LOG_AIM_MS}" if aimed else "",
+                        met=extra.median < REVIEW_LOG_AIM_MS if aimed else None))
+    longest = REVIEW_LOG_LINES[-1]
+    rows.append(row(f"resident memory at the chooser with a review log of {longest:,} lines, "
+                    "MB more than with an empty log",
+                    Figure(log_work[longest].resident_mb - log_work[0].resident_mb, None)))
     print(table(rows))
     print()
     for name, title in (("ours", "ours"), ("empty", "the empty window"),
@@ -495,6 +562,9 @@ def main(build):
         if "mnemosyne" in startup else "",
         LOAD: load_why(LOAD, load),
         LOAD_24: load_why(LOAD_24, load_24),
+        REVIEW_LOG.format(longest): f"by the chooser ours had spent "
+                                    f"{log_work[longest].cpu_ms:.1f} ms on a core against "
+                                    f"{log_work[0].cpu_ms:.1f} with an empty log",
     }
     for cells in rows:
         if cells[-1] == "MISSED":

@@ -17,10 +17,12 @@ constexpr int kMaxInterval = 36500;
 constexpr std::array<int, 2> kLearningMinutes = {1, 10};
 constexpr std::array<int, 1> kRelearningMinutes = {10};
 
-// Half-way cases go up, as in the reference; the results are compared to 1e-8.
+// Half-way cases go up, as in the reference; the results are compared to 1e-8. The step
+// up is added as a number, not chosen by a branch: in a replay of many reviews the
+// fractions fall either way at random, and a branch would be mispredicted half the time.
 double RoundHalfUp(double value) {
     const double below = std::floor(value);
-    return value - below >= 0.5 ? below + 1 : below;
+    return below + static_cast<double>(value - below >= 0.5);
 }
 double Round8(double value) {
     return RoundHalfUp(value * 1e8) / 1e8;
@@ -28,6 +30,11 @@ double Round8(double value) {
 
 const double kDecay = -w[20];
 const double kFactor = Round8(std::exp(std::log(0.9) / kDecay) - 1);
+
+// The chance of recall after `elapsedDays` at stability `s`.
+double RetrievabilityAfter(double elapsedDays, double s) {
+    return Round8(std::pow(1 + kFactor * elapsedDays / s, kDecay));
+}
 
 double InitDifficulty(Grade grade) {
     return Round8(w[4] - std::exp((static_cast<int>(grade) - 1) * w[5]) + 1);
@@ -40,12 +47,27 @@ double NextDifficulty(double d, Grade grade) {
     return std::clamp(reverted, 1.0, 10.0);
 }
 
-double RecallStability(double d, double s, double r, Grade grade) {
+// A card that was never reviewed has neither difficulty nor stability yet.
+bool NeverReviewed(const Card& card) {
+    return card.difficulty == 0 && card.stability == 0;
+}
+
+double DifficultyAfter(const Card& card, Grade grade) {
+    if (NeverReviewed(card))
+        return std::clamp(InitDifficulty(grade), 1.0, 10.0);
+    return NextDifficulty(card.difficulty, grade);
+}
+
+// The part of the stability after a recall that Hard, Good and Easy share.
+double RecallGrowth(double d, double s, double r) {
+    return std::exp(w[8]) * (11 - d) * std::pow(s, -w[9]) * (std::exp((1 - r) * w[10]) - 1);
+}
+
+double RecallStability(double s, double growth, Grade grade) {
     const double hardPenalty = grade == Grade::Hard ? w[15] : 1;
     const double easyBonus = grade == Grade::Easy ? w[16] : 1;
-    const double grown = s * (1 + std::exp(w[8]) * (11 - d) * std::pow(s, -w[9]) *
-                                      (std::exp((1 - r) * w[10]) - 1) * hardPenalty * easyBonus);
-    return Round8(std::clamp(grown, kMinStability, kMaxStability));
+    return Round8(
+        std::clamp(s * (1 + growth * hardPenalty * easyBonus), kMinStability, kMaxStability));
 }
 
 double ForgetStability(double d, double s, double r) {
@@ -54,12 +76,59 @@ double ForgetStability(double d, double s, double r) {
     return Round8(std::clamp(left, kMinStability, kMaxStability));
 }
 
-double ShortTermStability(double s, Grade grade) {
-    const double g = static_cast<int>(grade);
-    const double change = std::pow(s, -w[19]) * std::exp(w[17] * (g - 3 + w[18]));
+// The short-term change of stability by grade, before its decay with stability.
+const std::array<double, 4> kShortTermGain = [] {
+    std::array<double, 4> gains{};
+    for (int g = 1; g <= 4; ++g)
+        gains[static_cast<std::size_t>(g - 1)] = std::exp(w[17] * (g - 3 + w[18]));
+    return gains;
+}();
+
+// `decay` is s to the power of -w[19], the part every grade shares.
+double ShortTermStability(double s, double decay, Grade grade) {
+    const double change = decay * kShortTermGain[static_cast<std::size_t>(grade) - 1];
     const double kept = grade >= Grade::Hard ? std::max(change, 1.0) : change;
     return Round8(std::clamp(s * kept, kMinStability, kMaxStability));
 }
+
+// The stability after a review with any grade. A review in the review state asks for all
+// three recall grades to keep their intervals in order, so what they share is worked out
+// once a review.
+class NextStability {
+public:
+    NextStability(const Card& card, int elapsedDays)
+        : s(card.stability), d(card.difficulty), first(NeverReviewed(card)),
+          sameDay(elapsedDays == 0) {
+        if (first)
+            return;
+        if (sameDay) {
+            shortTermDecay = std::pow(s, -w[19]);
+            return;
+        }
+        r = RetrievabilityAfter(elapsedDays, s);
+        recallGrowth = RecallGrowth(d, s, r);
+    }
+
+    double After(Grade grade) const {
+        if (first)
+            return std::max(w[static_cast<int>(grade) - 1], 0.1);
+        if (sameDay)
+            return ShortTermStability(s, shortTermDecay, grade);
+        if (grade == Grade::Again)
+            return std::min(std::max(Round8(s / std::exp(w[17] * w[18])), kMinStability),
+                            ForgetStability(d, s, r));
+        return RecallStability(s, recallGrowth, grade);
+    }
+
+private:
+    double s;
+    double d;
+    bool first;
+    bool sameDay;
+    double r = 0;
+    double shortTermDecay = 0;
+    double recallGrowth = 0;
+};
 
 // The minutes of the next learning step and the step after it; nothing when the card
 // leaves its steps for whole days.
@@ -111,33 +180,12 @@ FsrsScheduler::FsrsScheduler(double desiredRetention)
     : intervalModifier(Round8((std::pow(desiredRetention, 1 / kDecay) - 1) / kFactor)) {}
 
 double FsrsScheduler::Retrievability(double elapsedDays, double stability) const {
-    return Round8(std::pow(1 + kFactor * elapsedDays / stability, kDecay));
+    return RetrievabilityAfter(elapsedDays, stability);
 }
 
 int FsrsScheduler::NextInterval(double stability) const {
     return std::min(std::max(1, static_cast<int>(RoundHalfUp(stability * intervalModifier))),
                     kMaxInterval);
-}
-
-FsrsScheduler::Memory FsrsScheduler::NextMemory(const Card& card, int elapsedDays,
-                                                Grade grade) const {
-    const double d = card.difficulty;
-    const double s = card.stability;
-    if (d == 0 && s == 0)
-        return {std::clamp(InitDifficulty(grade), 1.0, 10.0),
-                std::max(w[static_cast<int>(grade) - 1], 0.1)};
-    double next = 0;
-    if (elapsedDays == 0) {
-        next = ShortTermStability(s, grade);
-    } else {
-        const double r = Retrievability(elapsedDays, s);
-        if (grade == Grade::Again)
-            next = std::min(std::max(Round8(s / std::exp(w[17] * w[18])), kMinStability),
-                            ForgetStability(d, s, r));
-        else
-            next = RecallStability(d, s, r, grade);
-    }
-    return {NextDifficulty(d, grade), next};
 }
 
 void FsrsScheduler::ApplyLearningSteps(Card& next, const Card& last, ReviewTime now, Grade grade,
@@ -160,6 +208,14 @@ void FsrsScheduler::ApplyLearningSteps(Card& next, const Card& last, ReviewTime 
 }
 
 Card FsrsScheduler::Review(const Card& card, ReviewTime now, Grade grade) const {
+    return Next(card, now, grade, true);
+}
+
+Card FsrsScheduler::ReviewWithoutDue(const Card& card, ReviewTime now, Grade grade) const {
+    return Next(card, now, grade, false);
+}
+
+Card FsrsScheduler::Next(const Card& card, ReviewTime now, Grade grade, bool withDue) const {
     now = std::max(now, card.lastReview);
     const int elapsed =
         card.state == CardState::New
@@ -169,9 +225,9 @@ Card FsrsScheduler::Review(const Card& card, ReviewTime now, Grade grade) const 
     Card next = card;
     next.lastReview = now;
     ++next.reviews;
-    const Memory memory = NextMemory(card, elapsed, grade);
-    next.difficulty = memory.difficulty;
-    next.stability = memory.stability;
+    const NextStability stability(card, elapsed);
+    next.difficulty = DifficultyAfter(card, grade);
+    next.stability = stability.After(grade);
 
     if (card.state != CardState::Review) {
         ApplyLearningSteps(next, card, now, grade,
@@ -183,10 +239,12 @@ Card FsrsScheduler::Review(const Card& card, ReviewTime now, Grade grade) const 
         ++next.lapses;
         return next;
     }
+    next.state = CardState::Review;
+    next.learningStep = 0;
+    if (!withDue)
+        return next;
     // Hard, Good and Easy are kept in order: each at least a day beyond the one before.
-    const auto interval = [&](Grade g) {
-        return NextInterval(NextMemory(card, elapsed, g).stability);
-    };
+    const auto interval = [&](Grade g) { return NextInterval(stability.After(g)); };
     const int good = interval(Grade::Good);
     const int hard = std::min(interval(Grade::Hard), good);
     int days = hard;
@@ -195,8 +253,6 @@ Card FsrsScheduler::Review(const Card& card, ReviewTime now, Grade grade) const 
         if (grade == Grade::Easy)
             days = std::max(interval(Grade::Easy), days + 1);
     }
-    next.state = CardState::Review;
-    next.learningStep = 0;
     next.due = now + std::chrono::days(days);
     return next;
 }

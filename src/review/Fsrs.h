@@ -37,16 +37,15 @@ public:
     // The card after a review at `now` with `grade`. A time before the last review counts
     // as the same moment.
     Card Review(const Card& card, ReviewTime now, Grade grade) const;
+    // As Review, but `due` may be left as it was: for a review that a later review of the
+    // same card follows, which works the due date out anew.
+    Card ReviewWithoutDue(const Card& card, ReviewTime now, Grade grade) const;
 
     // The chance of recall after `elapsedDays` at `stability`.
     double Retrievability(double elapsedDays, double stability) const;
 
 private:
-    struct Memory {
-        double difficulty;
-        double stability;
-    };
-    Memory NextMemory(const Card& card, int elapsedDays, Grade grade) const;
+    Card Next(const Card& card, ReviewTime now, Grade grade, bool withDue) const;
     int NextInterval(double stability) const;
     void ApplyLearningSteps(Card& next, const Card& last, ReviewTime now, Grade grade,
                             CardState stepState) const;

@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -15,8 +17,18 @@ namespace {
 // Longer than any line the program writes, so that hand edits with extra spaces still read.
 constexpr std::size_t kLongestLine = 200;
 constexpr std::size_t kLongestStem = 64;
+// The shortest review line: "YYYY-MM-DDTHH:MM:SSZ x Good\n".
+constexpr std::size_t kShortestLine = 28;
+// The most reviews room is made for before reading (64 MB); past it the list grows as it
+// fills, as a huge file need not hold reviews at all.
+constexpr std::size_t kMostReserved = std::size_t{1} << 22;
+// Large enough that the file is read in few calls, small enough to stay in the cache.
+constexpr std::size_t kBlockSize = 64 * 1024;
 
 constexpr Grade kGrades[] = {Grade::Again, Grade::Hard, Grade::Good, Grade::Easy};
+// By grade number, measured once rather than a line.
+const std::string_view kGradeNames[] = {GradeName(Grade::Again), GradeName(Grade::Hard),
+                                        GradeName(Grade::Good), GradeName(Grade::Easy)};
 
 // A carriage return counts as a space, so that a line end written twice over a cut one
 // ("\r\r\n") still reads.
@@ -67,23 +79,55 @@ bool SyncFolderOf(const std::string& path) {
     return synced;
 }
 
+// A review from one line, its stem a view into the line; nothing when the line is not a
+// review.
+struct ParsedReview {
+    ReviewTime time;
+    std::string_view stem;
+    Grade grade;
+};
+std::optional<ParsedReview> ParseReviewLine(std::string_view line, ReviewTimeReader& times) {
+    // A time is as long as any other and holds no blank: its field is taken whole.
+    std::size_t at = 0;
+    while (at < line.size() && IsBlank(line[at]))
+        ++at;
+    const std::string_view timeText = line.substr(at, kReviewTimeLength);
+    at += timeText.size();
+    if (at < line.size() && !IsBlank(line[at]))
+        return std::nullopt;
+    const auto time = times.Parse(timeText);
+    if (!time)
+        return std::nullopt;
+    const std::string_view stem = NextField(line, at);
+    const std::string_view gradeName = NextField(line, at);
+    if (!IsStem(stem) || !NextField(line, at).empty())
+        return std::nullopt;
+    for (const Grade grade : kGrades)
+        if (gradeName == kGradeNames[static_cast<std::size_t>(grade) - 1])
+            return ParsedReview{*time, stem, grade};
+    return std::nullopt;
+}
+
 } // namespace
 
 std::string FormatReviewLine(const ReviewRecord& record) {
     return FormatReviewTime(record.time) + ' ' + record.stem + ' ' + GradeName(record.grade);
 }
 
-std::optional<ReviewRecord> ParseReviewLine(std::string_view line) {
-    std::size_t at = 0;
-    const auto time = ParseReviewTime(NextField(line, at));
-    const std::string_view stem = NextField(line, at);
-    const std::string_view gradeName = NextField(line, at);
-    if (!time || !IsStem(stem) || !NextField(line, at).empty())
+std::uint32_t StemTable::Add(std::string_view stem) {
+    if (const auto found = numbers.find(stem); found != numbers.end())
+        return found->second;
+    const auto number = static_cast<std::uint32_t>(stems.size());
+    stems.emplace_back(stem);
+    numbers.emplace(stem, number);
+    return number;
+}
+
+std::optional<std::uint32_t> StemTable::Find(std::string_view stem) const {
+    const auto found = numbers.find(stem);
+    if (found == numbers.end())
         return std::nullopt;
-    for (const Grade grade : kGrades)
-        if (gradeName == GradeName(grade))
-            return ReviewRecord{*time, std::string(stem), grade};
-    return std::nullopt;
+    return found->second;
 }
 
 ReviewLogReading ReadReviewLog(const std::string& path) {
@@ -97,35 +141,54 @@ ReviewLogReading ReadReviewLog(const std::string& path) {
     if (!file)
         return reading;
     reading.opened = true;
+    // Room for as many reviews as the file could hold, so that the list is not moved as it
+    // grows; pages never written take no memory.
+    struct stat status {};
+    if (fstat(fileno(file.get()), &status) == 0 && status.st_size > 0)
+        reading.reviews.reserve(
+            std::min(static_cast<std::size_t>(status.st_size) / kShortestLine, kMostReserved));
 
-    std::string line;
-    bool tooLong = false;
-    const auto endLine = [&] {
-        if (tooLong || line.find('\0') != std::string::npos)
+    ReviewTimeReader times;
+    // No field of a review holds a zero byte, so a line with one is skipped.
+    const auto takeLine = [&reading, &times](std::string_view line) {
+        if (line.size() > kLongestLine)
             ++reading.skippedLines;
-        else if (line.find_first_not_of(" \t\r") == std::string::npos)
-            ; // an empty line is no review and no damage either
-        else if (auto record = ParseReviewLine(line))
-            reading.records.push_back(std::move(*record));
-        else
-            ++reading.skippedLines;
-        line.clear();
-        tooLong = false;
+        else if (const auto review = ParseReviewLine(line, times))
+            reading.reviews.push_back(
+                {review->time, reading.stems.Add(review->stem), review->grade});
+        else if (line.find_first_not_of(" \t\r") != std::string_view::npos)
+            ++reading.skippedLines; // an empty line is no review and no damage either
     };
-    char buffer[4096];
+    // A line cut by the end of a block is moved to the front and the next block read after
+    // it; one longer than any review is dropped there and skipped at its line end.
+    std::vector<char> block(kBlockSize);
+    std::size_t held = 0;
+    bool overlong = false;
     std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-        for (const char c : std::string_view(buffer, got)) {
-            if (c == '\n')
-                endLine();
-            else if (line.size() < kLongestLine)
-                line += c;
+    while ((got = std::fread(block.data() + held, 1, block.size() - held, file.get())) > 0) {
+        const char* at = block.data();
+        const char* const end = at + held + got;
+        while (const char* lineEnd = static_cast<const char*>(
+                   std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) {
+            if (overlong)
+                ++reading.skippedLines;
             else
-                tooLong = true;
+                takeLine(std::string_view(at, static_cast<std::size_t>(lineEnd - at)));
+            overlong = false;
+            at = lineEnd + 1;
+        }
+        held = static_cast<std::size_t>(end - at);
+        if (overlong || held > kLongestLine) {
+            overlong = true;
+            held = 0;
+        } else {
+            std::memmove(block.data(), at, held);
         }
     }
-    if (!line.empty() || tooLong)
-        endLine();
+    if (overlong)
+        ++reading.skippedLines;
+    else if (held > 0)
+        takeLine(std::string_view(block.data(), held));
     return reading;
 }
 

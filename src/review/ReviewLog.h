@@ -3,9 +3,12 @@
 #include "review/Fsrs.h"
 #include "review/ReviewTime.h"
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // kalv_review.log in the home folder: one line per review, appended and never rewritten,
@@ -24,18 +27,49 @@ struct ReviewRecord {
 
 // The line for a record, without its line end.
 std::string FormatReviewLine(const ReviewRecord& record);
-// A record from one line (fields apart by spaces, tabs or carriage returns), or nothing
-// when the line is not a review.
-std::optional<ReviewRecord> ParseReviewLine(std::string_view line);
 
-struct ReviewLogReading {
-    std::vector<ReviewRecord> records; // in file order
-    int skippedLines = 0;              // neither reviews nor empty
-    bool opened = false;               // false when there was no file to read
+// Stems numbered from 0 in the order first added, so that each review holds a number and
+// not a copy of its stem.
+class StemTable {
+public:
+    // The stem's number, a new one when the table did not have it.
+    std::uint32_t Add(std::string_view stem);
+    std::optional<std::uint32_t> Find(std::string_view stem) const;
+    const std::string& operator[](std::uint32_t number) const { return stems[number]; }
+    std::uint32_t Size() const { return static_cast<std::uint32_t>(stems.size()); }
+
+private:
+    // FNV-1a: stems are short, and the log's reader hashes one a line.
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const {
+            std::uint64_t hash = 14695981039346656037u;
+            for (const char c : text)
+                hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+            return hash;
+        }
+    };
+    std::vector<std::string> stems;
+    std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> numbers;
 };
 
-// Reads the log line by line, holding one line at a time; a line longer than any review
-// is skipped without being kept.
+// A review with its stem as a number of a StemTable.
+struct NumberedReview {
+    ReviewTime time;
+    std::uint32_t stem = 0;
+    Grade grade = Grade::Good;
+};
+
+struct ReviewLogReading {
+    StemTable stems;                     // of the reviews, in the order the file first names them
+    std::vector<NumberedReview> reviews; // in file order
+    int skippedLines = 0;                // neither reviews nor empty
+    bool opened = false;                 // false when there was no file to read
+};
+
+// Reads the log a block at a time, taking each line where it lies in the block; a line
+// longer than any review is skipped without being kept. A line is a review when it has
+// the three fields of one, apart by spaces, tabs or carriage returns.
 ReviewLogReading ReadReviewLog(const std::string& path);
 
 // Appends one review and flushes it to disk before returning, under the log's lock.

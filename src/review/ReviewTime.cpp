@@ -1,6 +1,7 @@
 #include "review/ReviewTime.h"
 
 #include <cstdio>
+#include <cstring>
 
 using namespace std::chrono;
 
@@ -32,34 +33,65 @@ std::string FormatReviewTime(ReviewTime time) {
 }
 
 namespace {
-// The digits of text[at, at + count) as a number, or -1.
-int Digits(std::string_view text, std::size_t at, std::size_t count) {
+// The digits of text[at, at + count) as a number, or -1. A template, so that the log's
+// reader, which parses a time a line, gets each count's loop unrolled.
+template <std::size_t count> int Digits(std::string_view text, std::size_t at) {
     int value = 0;
     for (std::size_t i = at; i < at + count; ++i) {
-        if (text[i] < '0' || text[i] > '9')
+        const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+        if (digit > 9)
             return -1;
-        value = value * 10 + (text[i] - '0');
+        value = value * 10 + static_cast<int>(digit);
     }
     return value;
 }
-} // namespace
-
-std::optional<ReviewTime> ParseReviewTime(std::string_view text) {
-    // YYYY-MM-DDTHH:MM:SSZ
-    if (text.size() != 20 || text[4] != '-' || text[7] != '-' || text[10] != 'T' ||
-        text[13] != ':' || text[16] != ':' || text[19] != 'Z')
+// The day of "YYYY-MM-DD", a real one; nothing otherwise.
+std::optional<sys_days> ParseDate(std::string_view text) {
+    if (text[4] != '-' || text[7] != '-')
         return std::nullopt;
-    const int y = Digits(text, 0, 4);
-    const int mo = Digits(text, 5, 2);
-    const int d = Digits(text, 8, 2);
-    const int h = Digits(text, 11, 2);
-    const int mi = Digits(text, 14, 2);
-    const int s = Digits(text, 17, 2);
-    if (y < 0 || mo < 0 || d < 0 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59)
+    const int y = Digits<4>(text, 0);
+    const int mo = Digits<2>(text, 5);
+    const int d = Digits<2>(text, 8);
+    if (y < 0 || mo < 0 || d < 0)
         return std::nullopt;
     const year_month_day date{year(y), month(static_cast<unsigned>(mo)),
                               day(static_cast<unsigned>(d))};
     if (!date.ok())
         return std::nullopt;
-    return sys_days(date) + hours(h) + minutes(mi) + seconds(s);
+    return sys_days(date);
+}
+
+// The time into its day of "THH:MM:SSZ"; nothing when it is not one.
+std::optional<seconds> ParseTimeOfDay(std::string_view text) {
+    if (text[0] != 'T' || text[3] != ':' || text[6] != ':' || text[9] != 'Z')
+        return std::nullopt;
+    const int h = Digits<2>(text, 1);
+    const int mi = Digits<2>(text, 4);
+    const int s = Digits<2>(text, 7);
+    if (h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59)
+        return std::nullopt;
+    return hours(h) + minutes(mi) + seconds(s);
+}
+
+constexpr std::size_t kDateLength = 10; // YYYY-MM-DD, then THH:MM:SSZ
+
+} // namespace
+
+std::optional<ReviewTime> ParseReviewTime(std::string_view text) {
+    return ReviewTimeReader().Parse(text);
+}
+
+std::optional<ReviewTime> ReviewTimeReader::Parse(std::string_view text) {
+    if (text.size() != kReviewTimeLength)
+        return std::nullopt;
+    if (!lastDate || std::memcmp(text.data(), lastDateText.data(), kDateLength) != 0) {
+        lastDate = ParseDate(text.substr(0, kDateLength));
+        if (!lastDate)
+            return std::nullopt;
+        text.copy(lastDateText.data(), kDateLength);
+    }
+    const std::optional<seconds> timeOfDay = ParseTimeOfDay(text.substr(kDateLength));
+    if (!timeOfDay)
+        return std::nullopt;
+    return *lastDate + *timeOfDay;
 }

@@ -6,9 +6,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
+#include <system_error>
+#include <thread>
 
 using namespace std::chrono;
+
+namespace {
+// Below this a replay takes a few milliseconds, about what starting threads would cost.
+constexpr std::size_t kReviewsWorthThreads = 50'000;
+constexpr std::size_t kMostThreads = 8;
+} // namespace
 
 std::string GradeFeedback(Grade grade, const Card& card) {
     const double wait = static_cast<double>((card.due - card.lastReview).count());
@@ -50,14 +57,23 @@ Study::Study(std::string homeFolder, const LList& ls, Clock clock)
                            " of kalv_review.log could not be read as reviews and "
                            "were skipped. The file keeps them as they are.",
                        "Review log", MsgIcon::Warning);
-    std::set<std::string, std::less<>> catalogue;
     for (const Node& node : ls.Reactions())
-        catalogue.insert(node.fileName.str());
-    for (ReviewRecord& record : reading.records)
-        if (catalogue.contains(record.stem))
-            records.push_back(std::move(record));
-    std::stable_sort(records.begin(), records.end(),
-                     [](const ReviewRecord& a, const ReviewRecord& b) { return a.time < b.time; });
+        stems.Add(node.fileName.str());
+    tracks.resize(stems.Size());
+    // The log's numbers of stems as ours, looked up once a stem.
+    std::vector<std::optional<std::uint32_t>> ours;
+    for (std::uint32_t number = 0; number < reading.stems.Size(); ++number)
+        ours.push_back(stems.Find(reading.stems[number]));
+    reviews = std::move(reading.reviews);
+    std::erase_if(reviews, [&ours](const NumberedReview& review) { return !ours[review.stem]; });
+    for (NumberedReview& review : reviews)
+        review.stem = *ours[review.stem];
+    // The program writes in time order; a log merged or restored by hand may not be.
+    const auto earlier = [](const NumberedReview& a, const NumberedReview& b) {
+        return a.time < b.time;
+    };
+    if (!std::is_sorted(reviews.begin(), reviews.end(), earlier))
+        std::stable_sort(reviews.begin(), reviews.end(), earlier);
     Replay();
 }
 
@@ -66,14 +82,42 @@ std::string Study::LogPath() const {
 }
 
 void Study::Replay() {
-    tracks.clear();
-    for (const ReviewRecord& record : records)
-        Apply(record);
+    std::fill(tracks.begin(), tracks.end(), Track{});
+    // A card's due date is the one its last review sets.
+    std::vector<std::size_t> last(tracks.size());
+    for (std::size_t i = 0; i < reviews.size(); ++i)
+        last[reviews[i].stem] = i;
+    // No card's reviews depend on another's, so a long log is shared out among the cores,
+    // each taking a run of cards (runs, so that no two write to one cache line but at
+    // their ends); every card still sees its reviews in order, and ends as it would alone.
+    std::size_t parts = 1;
+    if (reviews.size() >= kReviewsWorthThreads)
+        parts = std::max<std::size_t>(1, std::min({std::size_t{std::thread::hardware_concurrency()},
+                                                   kMostThreads, tracks.size()}));
+    const auto replayPart = [&](std::size_t part) {
+        const std::size_t first = tracks.size() * part / parts;
+        const std::size_t end = tracks.size() * (part + 1) / parts;
+        for (std::size_t i = 0; i < reviews.size(); ++i)
+            if (reviews[i].stem >= first && reviews[i].stem < end)
+                Apply(reviews[i], i == last[reviews[i].stem]);
+    };
+    std::vector<std::jthread> helpers;
+    for (std::size_t part = 1; part < parts; ++part) {
+        try {
+            helpers.emplace_back(replayPart, part);
+        } catch (const std::system_error&) {
+            replayPart(part); // no thread to be had
+        }
+    }
+    replayPart(0);
 }
 
-void Study::Apply(const ReviewRecord& record) {
-    const auto at = tracks.try_emplace(record.stem, Track{Card{}, record.time}).first;
-    at->second.card = scheduler.Review(at->second.card, record.time, record.grade);
+void Study::Apply(const NumberedReview& review, bool lastOfItsCard) {
+    Track& track = tracks[review.stem];
+    if (track.card.reviews == 0)
+        track.firstReview = review.time;
+    track.card = lastOfItsCard ? scheduler.Review(track.card, review.time, review.grade)
+                               : scheduler.ReviewWithoutDue(track.card, review.time, review.grade);
 }
 
 bool Study::ChangeSettings(const StudySettings& changed) {
@@ -86,8 +130,10 @@ bool Study::ChangeSettings(const StudySettings& changed) {
 }
 
 const Study::Track* Study::Find(std::string_view stem) const {
-    const auto at = tracks.find(stem);
-    return at == tracks.end() ? nullptr : &at->second;
+    const std::optional<std::uint32_t> number = stems.Find(stem);
+    if (!number || tracks[*number].card.reviews == 0)
+        return nullptr;
+    return &tracks[*number];
 }
 
 Card Study::CardOf(std::string_view stem) const {
@@ -108,12 +154,14 @@ StudyStatus Study::StatusOf(std::string_view stem) const {
 }
 
 std::optional<Card> Study::Record(std::string_view stem, Grade grade) {
-    const ReviewRecord record{Now(), std::string(stem), grade};
-    if (!AppendReview(LogPath(), record))
+    const ReviewTime now = Now();
+    if (!AppendReview(LogPath(), {now, std::string(stem), grade}))
         return std::nullopt;
-    records.push_back(record);
-    Apply(record);
-    return Find(stem)->card;
+    const std::uint32_t number = stems.Add(stem);
+    tracks.resize(stems.Size());
+    reviews.push_back({now, number, grade});
+    Apply(reviews.back(), true);
+    return tracks[number].card;
 }
 
 DueList Study::Due(const std::vector<std::string>& set) const {
@@ -140,8 +188,8 @@ DueList Study::Due(const std::vector<std::string>& set) const {
 
     // Today's new ones count wherever they were started, not only in this set.
     int startedToday = 0;
-    for (const auto& [stem, track] : tracks)
-        startedToday += ReviewDay(track.firstReview) == today;
+    for (const Track& track : tracks)
+        startedToday += track.card.reviews > 0 && ReviewDay(track.firstReview) == today;
     const std::size_t newLeft =
         static_cast<std::size_t>(std::max(0, settings.newPerDay - startedToday));
 
@@ -206,11 +254,11 @@ Progress Study::ProgressOf(const LList& ls) const {
     }
 
     const ReviewTime since = now - days(Progress::kDays);
-    for (const ReviewRecord& record : records) {
-        if (record.time <= since || record.time > now)
+    for (const NumberedReview& review : reviews) {
+        if (review.time <= since || review.time > now)
             continue;
         ++progress.recentReviews;
-        progress.recentGoodOrEasy += record.grade == Grade::Good || record.grade == Grade::Easy;
+        progress.recentGoodOrEasy += review.grade == Grade::Good || review.grade == Grade::Easy;
     }
     return progress;
 }

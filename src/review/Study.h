@@ -5,7 +5,6 @@
 #include "review/StudySettings.h"
 
 #include <array>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -101,11 +100,11 @@ public:
 
 private:
     struct Track {
-        Card card;
-        ReviewTime firstReview;
+        Card card; // never reviewed while card.reviews is 0
+        ReviewTime firstReview{};
     };
     void Replay();
-    void Apply(const ReviewRecord& record);
+    void Apply(const NumberedReview& review, bool lastOfItsCard);
     const Track* Find(std::string_view stem) const;
     StudyStatus StatusOf(const Track* track, ReviewTime now) const;
     std::string LogPath() const;
@@ -114,6 +113,7 @@ private:
     Clock clock;
     StudySettings settings;
     FsrsScheduler scheduler;
-    std::vector<ReviewRecord> records; // of the catalogue's reactions, in time order
-    std::map<std::string, Track, std::less<>> tracks;
+    StemTable stems;                     // the catalogue's, then any other one recorded
+    std::vector<Track> tracks;           // by stem number
+    std::vector<NumberedReview> reviews; // of those stems, in time order
 };

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     home.folder.write(kReviewLogName, InputBytes(data, size));
     const std::string path = home.folder.file(kReviewLogName);
-    const std::size_t before = ReadReviewLog(path).records.size();
+    const std::size_t before = ReadReviewLog(path).reviews.size();
 
     const ReviewTime now = ParseReviewTime("2026-06-01T12:00:00Z").value();
     Study study(home.options->kvr_path.str(), ls, [now] { return now; });
@@ -34,8 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();
 
     const ReviewLogReading after = ReadReviewLog(path);
-    if (after.records.size() != before + 1 ||
-        after.records.back() != ReviewRecord{now, "ah_acbas", Grade::Hard})
+    if (after.reviews.size() != before + 1 || after.reviews.back().time != now ||
+        after.stems[after.reviews.back().stem] != "ah_acbas" ||
+        after.reviews.back().grade != Grade::Hard)
         __builtin_trap();
     return 0;
 }

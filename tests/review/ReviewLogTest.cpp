@@ -16,6 +16,14 @@ ReviewTime At(std::string_view text) {
     return ParseReviewTime(text).value();
 }
 
+// The reviews read, with their stems written out.
+std::vector<ReviewRecord> RecordsOf(const ReviewLogReading& reading) {
+    std::vector<ReviewRecord> records;
+    for (const NumberedReview& review : reading.reviews)
+        records.push_back({review.time, reading.stems[review.stem], review.grade});
+    return records;
+}
+
 TEST(ReviewTimeTest, ReadsOnlyTheFormItWritesWithRealDates) {
     EXPECT_EQ(FormatReviewTime(At("2026-02-28T23:59:07Z")), "2026-02-28T23:59:07Z");
     EXPECT_EQ(FormatReviewTime(sys_days(year(1999) / 12 / 31) + hours(8) + minutes(5)),
@@ -52,12 +60,23 @@ TEST(ReviewLogTest, AppendedReviewsReadBackInOrderAsLinesOfTheirOwn) {
     const ReviewLogReading reading = ReadReviewLog(path);
     EXPECT_TRUE(reading.opened);
     EXPECT_EQ(reading.skippedLines, 0);
-    EXPECT_EQ(reading.records, std::vector<ReviewRecord>(std::begin(records), std::end(records)));
+    EXPECT_EQ(RecordsOf(reading),
+              std::vector<ReviewRecord>(std::begin(records), std::end(records)));
     EXPECT_FALSE(home.exists(std::string(kReviewLogName) + ".lock"));
+}
+
+std::string Repeated(const std::string& text, int times) {
+    std::string repeated;
+    for (int i = 0; i < times; ++i)
+        repeated += text;
+    return repeated;
 }
 
 TEST(ReviewLogTest, ReaderKeepsReviewsAndCountsWhatIsNot) {
     const std::string good = "2026-01-05T09:00:00Z ah_acbas Good\r\n";
+    // The longest line that reads, and one longer.
+    const std::string spaced = "2026-01-05T09:00:00Z ah_acbas" + std::string(167, ' ') + "Good";
+    const std::string thousands = Repeated(good, 3000); // lines across the reader's blocks
     const struct {
         const char* what;
         std::string bytes;
@@ -83,12 +102,17 @@ TEST(ReviewLogTest, ReaderKeepsReviewsAndCountsWhatIsNot) {
         {"a huge line", std::string(100000, 'x') + "\n" + good, 1, 1},
         {"a huge last line without its end", good + std::string(100000, 'x'), 1, 1},
         {"bytes that are not text", std::string("\xff\xfe\x80\x00\x01\n\xc3(\n", 9) + good, 1, 2},
+        {"thousands of reviews", thousands + thousands, 6000, 0},
+        {"a huge line amid thousands", thousands + std::string(200000, 'x') + "\n" + thousands,
+         6000, 1},
+        {"a line at the longest", spaced + "\n" + good, 2, 0},
+        {"a line one longer", " " + spaced + "\n" + good, 1, 1},
     };
     for (const auto& test : cases) {
         TempFolder home;
         home.write(kReviewLogName, test.bytes);
         const ReviewLogReading reading = ReadReviewLog(home.file(kReviewLogName));
-        EXPECT_EQ(static_cast<int>(reading.records.size()), test.records) << test.what;
+        EXPECT_EQ(static_cast<int>(reading.reviews.size()), test.records) << test.what;
         EXPECT_EQ(reading.skippedLines, test.skipped) << test.what;
         EXPECT_EQ(home.read(kReviewLogName), test.bytes) << test.what << ": the reader wrote";
     }
@@ -98,7 +122,7 @@ TEST(ReviewLogTest, MissingLogReadsAsNoReviews) {
     TempFolder home;
     const ReviewLogReading reading = ReadReviewLog(home.file(kReviewLogName));
     EXPECT_FALSE(reading.opened);
-    EXPECT_TRUE(reading.records.empty());
+    EXPECT_TRUE(reading.reviews.empty());
     EXPECT_FALSE(home.exists(kReviewLogName));
 }
 
@@ -122,8 +146,8 @@ TEST(ReviewLogTest, AReviewAfterACutLineStartsALineOfItsOwn) {
         ASSERT_TRUE(AppendReview(path, added));
         const ReviewLogReading reading = ReadReviewLog(path);
         EXPECT_EQ(reading.skippedLines, test.skipped) << test.what;
-        ASSERT_EQ(static_cast<int>(reading.records.size()), test.records + 1) << test.what;
-        EXPECT_EQ(reading.records.back(), added) << test.what;
+        ASSERT_EQ(static_cast<int>(reading.reviews.size()), test.records + 1) << test.what;
+        EXPECT_EQ(RecordsOf(reading).back(), added) << test.what;
     }
 }
 

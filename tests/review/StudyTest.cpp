@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -157,6 +161,81 @@ TEST_F(StudyTest, ProgressCountsEveryReactionOfTheCatalogue) {
     EXPECT_EQ(fresh.stem, "ah_ocaak");
     EXPECT_EQ(fresh.status, StudyStatus::New);
     EXPECT_FALSE(fresh.lastReview || fresh.due);
+}
+
+TEST_F(StudyTest, ALogOutOfTimeOrderIsReplayedInTimeOrderWithEqualTimesInFileOrder) {
+    // Moments of three reviews each, the grades of a moment in an order that changes the
+    // card: the same lines with the moments written last first, and in time order.
+    const char* stems[] = {"ah_acbas", "ah_alkox"};
+    const char* grades[] = {" Again\r\n", " Good\r\n", " Easy\r\n"};
+    std::vector<std::string> moments;
+    for (int day = 1; day <= 12; ++day) {
+        const std::string time =
+            "2026-02-" + std::string(day < 10 ? "0" : "") + std::to_string(day) + "T09:00:00Z ";
+        std::string lines;
+        for (int i = 0; i < 3; ++i)
+            lines += time + stems[day % 2] + grades[(day + i) % 3];
+        moments.push_back(lines);
+    }
+    std::string ordered;
+    for (const std::string& lines : moments)
+        ordered += lines;
+    std::string reversed;
+    for (auto lines = moments.rbegin(); lines != moments.rend(); ++lines)
+        reversed += *lines;
+    std::string swapped = ordered; // only the first two moments out of order
+    swapped.replace(0, moments[0].size() + moments[1].size(), moments[1] + moments[0]);
+
+    const auto cards = [&](const std::string& log) {
+        home.folder.write(kReviewLogName, log);
+        const Study study = Open();
+        std::vector<std::tuple<ReviewTime, double, double, int, int>> seen;
+        for (const char* stem : stems) {
+            const Card card = study.CardOf(stem);
+            seen.emplace_back(card.due, card.stability, card.difficulty, card.reviews, card.lapses);
+        }
+        return seen;
+    };
+    const auto expected = cards(ordered);
+    EXPECT_EQ(std::get<3>(expected[0]), 18);
+    EXPECT_EQ(cards(reversed), expected);
+    EXPECT_EQ(cards(swapped), expected);
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(StudyTest, ALongLogGivesEveryCardWhatItsReviewsInOrderGive) {
+    // Long enough to be shared out among threads; now and then a review days later.
+    constexpr int kReviews = 60'000;
+    std::vector<std::string> stems;
+    for (const Node& node : ls.Reactions())
+        stems.push_back(node.fileName.str());
+    std::mt19937 random(20);
+    std::uniform_int_distribution<std::size_t> pick(0, stems.size() - 1);
+    std::uniform_int_distribution<int> grade(1, 4);
+    std::uniform_int_distribution<int> wait(1, 600);
+    ReviewTime time = At("2024-01-01T00:00:00Z");
+    std::string log;
+    const FsrsScheduler scheduler;
+    std::map<std::string, Card> expected;
+    for (int i = 0; i < kReviews; ++i) {
+        time += seconds(i % 1000 == 0 ? 86400 * 3 : wait(random));
+        const ReviewRecord record{time, stems[pick(random)], Grade(grade(random))};
+        log += FormatReviewLine(record) + "\r\n";
+        Card& card = expected[record.stem];
+        card = scheduler.Review(card, record.time, record.grade);
+    }
+    home.folder.write(kReviewLogName, log);
+    const Study study = Open(time);
+    ASSERT_EQ(expected.size(), stems.size());
+    for (const auto& [stem, card] : expected) {
+        const Card replayed = study.CardOf(stem);
+        EXPECT_EQ(replayed.due, card.due) << stem;
+        EXPECT_EQ(replayed.stability, card.stability) << stem;
+        EXPECT_EQ(replayed.difficulty, card.difficulty) << stem;
+        EXPECT_EQ(replayed.state, card.state) << stem;
+        EXPECT_EQ(replayed.reviews, card.reviews) << stem;
+        EXPECT_EQ(replayed.lapses, card.lapses) << stem;
+    }
 }
 
 TEST_F(StudyTest, RecordedReviewsAreOnDiskAndGiveTheSameStateAfterARestart) {

@@ -196,9 +196,9 @@ TEST_F(KillTest, RoundsRunToTheirEndWriteTheContentsExpected) {
     for (const WatchedFile& file : files)
         EXPECT_EQ(home.read(file.name), file.saved[0]) << file.name;
     const ReviewLogReading log = ReadReviewLog(home.file(kReviewLogName));
-    ASSERT_EQ(log.records.size(), 3u);
+    ASSERT_EQ(log.reviews.size(), 3u);
     EXPECT_EQ(log.skippedLines, 0);
-    EXPECT_EQ(log.records[1].grade, save_loop::kGrades[1]);
+    EXPECT_EQ(log.reviews[1].grade, save_loop::kGrades[1]);
     int left = 0;
     EXPECT_EQ(StrayEntries(left), std::vector<std::string>{});
     EXPECT_EQ(left, 0) << "a temporary or lock file outlived its save";
@@ -252,10 +252,10 @@ TEST_F(KillTest, EveryFileIsWholeAfterAKillAtAnyMoment) {
         // when the kill came besides; never a line the reader cannot read.
         const ReviewLogReading log = ReadReviewLog(home.file(kReviewLogName));
         ASSERT_EQ(log.skippedLines, 0) << home.read(kReviewLogName);
-        ASSERT_GE(static_cast<int>(log.records.size()), rounds);
-        ASSERT_LE(static_cast<int>(log.records.size()), rounds + kill + 1);
-        for (const ReviewRecord& record : log.records)
-            ASSERT_EQ(record.stem, save_loop::kGradedStem);
+        ASSERT_GE(static_cast<int>(log.reviews.size()), rounds);
+        ASSERT_LE(static_cast<int>(log.reviews.size()), rounds + kill + 1);
+        for (std::uint32_t stem = 0; stem < log.stems.Size(); ++stem)
+            ASSERT_EQ(log.stems[stem], save_loop::kGradedStem);
 
         const std::vector<std::string> stray = StrayEntries(leftTemporaries);
         ASSERT_TRUE(stray.empty()) << "left behind: " << stray.front();
