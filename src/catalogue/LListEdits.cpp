@@ -137,7 +137,8 @@ KeptLines(const std::string& path, const std::function<bool(std::string_view lin
     return kept;
 }
 
-// Whether an old line of the file survives the rewrite: no session value replaces it.
+// Whether an old entry of reaction p survives the rewrite: no session value replaces it.
+// An entry with a key the program does not know is not its to replace.
 bool KeepsOldLine(const Node& p, EditKey key) {
     switch (key) {
     case EditKey::RxnName:
@@ -149,7 +150,7 @@ bool KeepsOldLine(const Node& p, EditKey key) {
     case EditKey::Other:
         break;
     }
-    return false;
+    return true;
 }
 
 } // namespace
@@ -195,10 +196,12 @@ bool LList::WriteChangesToKvr32Ext() {
 
     const std::string path = JoinPath(options.kvr_path, kEditsFileName);
     const FileLock lock(path);
+    // Lines that are no entry or name a stem this catalogue lacks (a teacher's notes, a
+    // later catalogue's reactions) are kept as they are.
     const auto old = KeptLines(path, [this](std::string_view line) {
         const auto entry = ParseEditLine(line);
         const Node* p = entry ? FindByStem(entry->stem) : nullptr;
-        return p != nullptr && KeepsOldLine(*p, entry->key);
+        return p == nullptr || KeepsOldLine(*p, entry->key);
     });
     std::vector<std::string> lines = old.value_or(std::vector<std::string>{});
 
@@ -358,7 +361,7 @@ bool LList::EraseFileNameEntries(std::string_view stem) {
     const FileLock lock(path);
     const auto kept = KeptLines(path, [stem](std::string_view line) {
         const auto entry = ParseEditLine(line);
-        return entry && !SameText(entry->stem, stem);
+        return !entry || entry->key == EditKey::Other || !SameText(entry->stem, stem);
     });
     return kept && WriteFileAtomically(path, JoinLines(*kept));
 }
