@@ -1,5 +1,6 @@
 #include "review/ReviewTime.h"
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace std::chrono;
@@ -8,9 +9,15 @@ ReviewTime SystemNow() {
     return floor<seconds>(system_clock::now());
 }
 
+namespace {
+// The log writes four-digit years, and its reader takes only those.
+constexpr ReviewTime kLastWritten =
+    sys_days(year(9999) / December / 31) + hours(23) + minutes(59) + seconds(59);
+} // namespace
+
 Clock ClockStartingAt(ReviewTime start) {
     return [start, made = steady_clock::now()] {
-        return start + floor<seconds>(steady_clock::now() - made);
+        return std::min(start + floor<seconds>(steady_clock::now() - made), kLastWritten);
     };
 }
 

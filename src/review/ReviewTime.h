@@ -12,7 +12,8 @@ using ReviewTime = std::chrono::sys_seconds;
 // The clock seam: the program reads the system clock, tests choose the time.
 using Clock = std::function<ReviewTime()>;
 ReviewTime SystemNow();
-// A clock that reads `start` when made and runs on from there as time passes.
+// A clock that reads `start` when made and runs on from there as time passes, up to
+// 9999-12-31T23:59:59Z, the last moment the log can write.
 Clock ClockStartingAt(ReviewTime start);
 
 std::string FormatReviewTime(ReviewTime time);
