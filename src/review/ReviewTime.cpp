@@ -5,15 +5,15 @@
 
 using namespace std::chrono;
 
-ReviewTime SystemNow() {
-    return floor<seconds>(system_clock::now());
-}
-
 namespace {
 // The log writes four-digit years, and its reader takes only those.
 constexpr ReviewTime kLastWritten =
     sys_days(year(9999) / December / 31) + hours(23) + minutes(59) + seconds(59);
 } // namespace
+
+ReviewTime SystemNow() {
+    return std::min(floor<seconds>(system_clock::now()), kLastWritten);
+}
 
 Clock ClockStartingAt(ReviewTime start) {
     return [start, made = steady_clock::now()] {
