@@ -120,18 +120,19 @@ void ForEachTableRow(ReactionTable table,
         });
 }
 
-// The lines of the file that `keep` keeps, read one at a time. A missing file reads as
-// empty; one that is there but cannot be read gives nothing, so that no rewrite drops
-// its lines.
-std::optional<std::vector<std::string>>
-KeptLines(const std::string& path, const std::function<bool(std::string_view line)>& keep) {
+// The lines of the file that `keep` keeps, read one at a time, each ended as the program
+// ends lines; held as one text, as a file of many short lines would cost far more as
+// strings. Blank lines carry nothing and are not kept. A missing file reads as empty; one
+// that is there but cannot be read gives nothing, so that no rewrite drops its lines.
+std::optional<std::string> KeptLines(const std::string& path,
+                                     const std::function<bool(std::string_view line)>& keep) {
     LineReader reader(path);
     if (!reader.IsOpen())
-        return FileExists(path) ? std::nullopt : std::optional(std::vector<std::string>{});
-    std::vector<std::string> kept;
+        return FileExists(path) ? std::nullopt : std::optional(std::string());
+    std::string kept;
     for (std::string line; reader.Next(line);)
-        if (keep(line))
-            kept.push_back(line);
+        if (!line.empty() && keep(line))
+            kept.append(line).append("\r\n");
     if (reader.Failed())
         return std::nullopt;
     return kept;
@@ -203,7 +204,7 @@ bool LList::WriteChangesToKvr32Ext() {
         const Node* p = entry ? FindByStem(entry->stem) : nullptr;
         return p == nullptr || KeepsOldLine(*p, entry->key);
     });
-    std::vector<std::string> lines = old.value_or(std::vector<std::string>{});
+    std::vector<std::string> lines;
 
     for (Node& p : Reactions()) {
         const auto commit = [&](auto& committed, const auto& session, std::string_view key) {
@@ -220,7 +221,7 @@ bool LList::WriteChangesToKvr32Ext() {
 
     // The edits are committed in memory either way; false tells the caller that the
     // file still holds what it held before.
-    return old && WriteFileAtomically(path, JoinLines(lines));
+    return old && WriteFileAtomically(path, {*old, JoinLines(lines)});
 }
 
 bool LList::WriteOutExts(std::string_view name, std::string_view group, std::string_view newName,
@@ -363,5 +364,5 @@ bool LList::EraseFileNameEntries(std::string_view stem) {
         const auto entry = ParseEditLine(line);
         return !entry || entry->key == EditKey::Other || !SameText(entry->stem, stem);
     });
-    return kept && WriteFileAtomically(path, JoinLines(*kept));
+    return kept && WriteFileAtomically(path, *kept);
 }

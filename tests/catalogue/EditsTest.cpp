@@ -311,15 +311,16 @@ TEST_F(EditsTest, RawBytesAndHugeLinesAreHarmless) {
 }
 
 // A teacher's file may hold notes, lines of another version or edits of reactions this
-// catalogue lacks: a rewrite replaces only the edits it makes and keeps every other line.
+// catalogue lacks: a rewrite replaces only the edits it makes and keeps every other line
+// but blank ones.
 TEST_F(EditsTest, LinesNotUnderstoodLiveThroughEveryRewrite) {
     const std::string notUnderstood = "# edits for week 3\r\n"
-                                      "\r\n"
                                       "not an entry\r\n"
+                                      " \r\n"
                                       "ah_acbas=Details:before the colon\r\n"
                                       "zz_new:RxnName=A reaction of a later catalogue\r\n"
                                       "ah_acbas:Colour=red\r\n";
-    StartWith("ah_acbas:RxnName=Old\r\n" + notUnderstood + "et_willm:Details=Kept\r\n");
+    StartWith("ah_acbas:RxnName=Old\r\n\r\n" + notUnderstood + "\n" + "et_willm:Details=Kept\r\n");
     Commit(*ls, "ah_acbas", "New", "Alcohols");
     ASSERT_TRUE(ls->WriteChangesToKvr32Ext());
     EXPECT_EQ(File(), notUnderstood + "et_willm:Details=Kept\r\nah_acbas:RxnName=New\r\n");
