@@ -120,24 +120,26 @@ void ForEachTableRow(ReactionTable table,
         });
 }
 
-// The lines of the file that `keep` keeps, read one at a time. A missing file reads as
-// empty; one that is there but cannot be read gives nothing, so that no rewrite drops
-// its lines.
-std::optional<std::vector<std::string>>
-KeptLines(const std::string& path, const std::function<bool(std::string_view line)>& keep) {
+// The lines of the file that `keep` keeps, read one at a time, each ended as the program
+// ends lines; held as one text, as a file of many short lines would cost far more as
+// strings. Blank lines carry nothing and are not kept. A missing file reads as empty; one
+// that is there but cannot be read gives nothing, so that no rewrite drops its lines.
+std::optional<std::string> KeptLines(const std::string& path,
+                                     const std::function<bool(std::string_view line)>& keep) {
     LineReader reader(path);
     if (!reader.IsOpen())
-        return FileExists(path) ? std::nullopt : std::optional(std::vector<std::string>{});
-    std::vector<std::string> kept;
+        return FileExists(path) ? std::nullopt : std::optional(std::string());
+    std::string kept;
     for (std::string line; reader.Next(line);)
-        if (keep(line))
-            kept.push_back(line);
+        if (!line.empty() && keep(line))
+            kept.append(line).append("\r\n");
     if (reader.Failed())
         return std::nullopt;
     return kept;
 }
 
-// Whether an old line of the file survives the rewrite: no session value replaces it.
+// Whether an old entry of reaction p survives the rewrite: no session value replaces it.
+// An entry with a key the program does not know is not its to replace.
 bool KeepsOldLine(const Node& p, EditKey key) {
     switch (key) {
     case EditKey::RxnName:
@@ -149,7 +151,7 @@ bool KeepsOldLine(const Node& p, EditKey key) {
     case EditKey::Other:
         break;
     }
-    return false;
+    return true;
 }
 
 } // namespace
@@ -195,12 +197,14 @@ bool LList::WriteChangesToKvr32Ext() {
 
     const std::string path = JoinPath(options.kvr_path, kEditsFileName);
     const FileLock lock(path);
+    // Lines that are no entry or name a stem this catalogue lacks (a teacher's notes, a
+    // later catalogue's reactions) are kept as they are.
     const auto old = KeptLines(path, [this](std::string_view line) {
         const auto entry = ParseEditLine(line);
         const Node* p = entry ? FindByStem(entry->stem) : nullptr;
-        return p != nullptr && KeepsOldLine(*p, entry->key);
+        return p == nullptr || KeepsOldLine(*p, entry->key);
     });
-    std::vector<std::string> lines = old.value_or(std::vector<std::string>{});
+    std::vector<std::string> lines;
 
     for (Node& p : Reactions()) {
         const auto commit = [&](auto& committed, const auto& session, std::string_view key) {
@@ -217,7 +221,7 @@ bool LList::WriteChangesToKvr32Ext() {
 
     // The edits are committed in memory either way; false tells the caller that the
     // file still holds what it held before.
-    return old && WriteFileAtomically(path, JoinLines(lines));
+    return old && WriteFileAtomically(path, {*old, JoinLines(lines)});
 }
 
 bool LList::WriteOutExts(std::string_view name, std::string_view group, std::string_view newName,
@@ -358,7 +362,7 @@ bool LList::EraseFileNameEntries(std::string_view stem) {
     const FileLock lock(path);
     const auto kept = KeptLines(path, [stem](std::string_view line) {
         const auto entry = ParseEditLine(line);
-        return entry && !SameText(entry->stem, stem);
+        return !entry || entry->key == EditKey::Other || !SameText(entry->stem, stem);
     });
-    return kept && WriteFileAtomically(path, JoinLines(*kept));
+    return kept && WriteFileAtomically(path, *kept);
 }

@@ -1,17 +1,24 @@
 #include "review/ReviewTime.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 using namespace std::chrono;
 
+namespace {
+// The log writes four-digit years, and its reader takes only those.
+constexpr ReviewTime kLastWritten =
+    sys_days(year(9999) / December / 31) + hours(23) + minutes(59) + seconds(59);
+} // namespace
+
 ReviewTime SystemNow() {
-    return floor<seconds>(system_clock::now());
+    return std::min(floor<seconds>(system_clock::now()), kLastWritten);
 }
 
 Clock ClockStartingAt(ReviewTime start) {
     return [start, made = steady_clock::now()] {
-        return start + floor<seconds>(steady_clock::now() - made);
+        return std::min(start + floor<seconds>(steady_clock::now() - made), kLastWritten);
     };
 }
 

@@ -10,7 +10,8 @@
 // Review times are whole seconds of UTC; the log writes them as 2026-01-31T08:05:00Z.
 using ReviewTime = std::chrono::sys_seconds;
 
-// The clock seam: the program reads the system clock, tests choose the time.
+// The clock seam: the program reads the system clock, tests choose the time. The
+// program's clocks stop at 9999-12-31T23:59:59Z, the last moment the log can write.
 using Clock = std::function<ReviewTime()>;
 ReviewTime SystemNow();
 // A clock that reads `start` when made and runs on from there as time passes.

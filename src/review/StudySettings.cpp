@@ -11,7 +11,9 @@ template <typename Number>
 bool ReadNumber(std::string_view text, Number low, Number high, Number& value) {
     Number read{};
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), read);
-    if (error != std::errc() || end != text.data() + text.size() || read < low || read > high)
+    // Put this way round, a NaN (which from_chars reads) is out of every range.
+    const bool inRange = read >= low && read <= high;
+    if (error != std::errc() || end != text.data() + text.size() || !inRange)
         return false;
     value = read;
     return true;

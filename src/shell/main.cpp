@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -28,17 +30,44 @@ bool DisplayNamed() {
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+// A display that is named but cannot be opened makes Qt print why, then abort with advice
+// meant for developers; the student gets the one line instead. So Qt's messages while it
+// opens the display are held back, and passed on once it has opened one.
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray file;
+    int line;
+    QByteArray function;
+    QByteArray category;
+    QString text;
+};
 QtMessageHandler qtHandler = nullptr;
+std::mutex heldMutex; // Qt's own threads may log while the display opens
+std::vector<HeldMessage> held;
 
-// A display that is named but cannot be opened makes Qt abort with advice meant for
-// developers; the student gets the one line instead.
-void EndWithoutDisplay(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type == QtFatalMsg) {
         std::fputs(kNeedsDisplay, stderr);
         std::_Exit(EXIT_FAILURE);
     }
-    if (qtHandler)
-        qtHandler(type, context, text);
+    const std::lock_guard lock(heldMutex);
+    held.push_back({type, context.file, context.line, context.function, context.category, text});
+}
+
+void HoldQtMessages() {
+    qtHandler = qInstallMessageHandler(HoldMessage);
+}
+
+void PassOnHeldQtMessages() {
+    qInstallMessageHandler(qtHandler);
+    const std::lock_guard lock(heldMutex);
+    for (const HeldMessage& message : held) {
+        const QMessageLogContext context(message.file.constData(), message.line,
+                                         message.function.constData(),
+                                         message.category.constData());
+        qtHandler(message.type, context, message.text);
+    }
+    held.clear();
 }
 
 // The way the student closes the program: the open dialogs, innermost first, then the
@@ -70,9 +99,9 @@ int main(int argc, char** argv) {
         std::fputs(kNeedsDisplay, stderr);
         return EXIT_FAILURE;
     }
-    qtHandler = qInstallMessageHandler(EndWithoutDisplay);
+    HoldQtMessages();
     QApplication application(argc, argv);
-    qInstallMessageHandler(qtHandler);
+    PassOnHeldQtMessages();
     // Desktops match the window (its WM_CLASS, its Wayland app id) to the installed entry.
     QApplication::setApplicationName(QStringLiteral("kalvenor32"));
     QApplication::setDesktopFileName(QStringLiteral(KVR_APP_ID));

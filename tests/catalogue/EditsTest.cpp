@@ -205,12 +205,13 @@ TEST_F(EditsTest, ASessionIsWrittenAndAppliedAtTheNextStart) {
     EXPECT_EQ(Edited(*ls), std::vector<std::string>{"ah_acbas"});
 }
 
-TEST_F(EditsTest, ClosingWithoutEditsKeepsTheEntriesInTheirOrder) {
+TEST_F(EditsTest, ClosingWithoutEditsKeepsTheLinesInTheirOrder) {
     StartWith("et_willm:RxnName=W\nnot an entry\nah_acbas:Details=D\nend:RxnName=E\n"
               "nosuch:Details=N\nah_acbas:Colour=red\nah_alkox:Details=  keeps: this= \n");
     EXPECT_TRUE(ls->WriteChangesToKvr32Ext());
     const std::string expected =
-        "et_willm:RxnName=W\r\nah_acbas:Details=D\r\nah_alkox:Details=  keeps: this= \r\n";
+        "et_willm:RxnName=W\r\nnot an entry\r\nah_acbas:Details=D\r\nend:RxnName=E\r\n"
+        "nosuch:Details=N\r\nah_acbas:Colour=red\r\nah_alkox:Details=  keeps: this= \r\n";
     EXPECT_EQ(File(), expected);
     EXPECT_TRUE(Restart().WriteChangesToKvr32Ext());
     EXPECT_EQ(File(), expected);
@@ -228,6 +229,7 @@ TEST_F(EditsTest, RewriteKeepsSurvivingLinesThenAddsTheSessionInListOrder) {
     Commit(*ls, "ah_acbas", "Acidity", "Ethers");
     EXPECT_TRUE(ls->WriteChangesToKvr32Ext());
     EXPECT_EQ(File(), "ah_alkox:RxnName=Alkoxides\r\n"
+                      "garbage\r\n"
                       "ah_acbas:GroupName=Ethers\r\n"
                       "et_willm:RxnName=Williamson ether synthesis\r\n"
                       "ah_acbas:RxnName=Acidity\r\n"
@@ -294,17 +296,39 @@ TEST_F(EditsTest, RawBytesAndHugeLinesAreHarmless) {
     for (int byte = 0x80; byte <= 0xFF; ++byte)
         raw += static_cast<char>(byte);
     const std::string hugeDetails = "ah_acbas:Details=" + std::string(100000, 'd');
-    StartWith(raw + "\r\n" + raw + ":RxnName=" + raw + "\r\n" + std::string(1000000, 'x') + "\r\n" +
-              hugeDetails + "\r\n" + std::string("ah_alkox:RxnName=A\0B\r\n", 22) +
-              "ah_ocaak:RxnName=" + raw + "\r\n");
+    const std::string file = raw + "\r\n" + raw + ":RxnName=" + raw + "\r\n" +
+                             std::string(1000000, 'x') + "\r\n" + hugeDetails + "\r\n" +
+                             std::string("ah_alkox:RxnName=A\0B\r\n", 22) +
+                             "ah_ocaak:RxnName=" + raw + "\r\n";
+    StartWith(file);
     EXPECT_EQ(Rxn(*ls, "ah_acbas").details.str(), std::string(249, 'd'));
     EXPECT_EQ(Rxn(*ls, "ah_alkox").rxnName, "A");
     EXPECT_EQ(Rxn(*ls, "ah_ocaak").rxnName.str(), raw.substr(0, 99));
 
-    // Entries of reactions are kept whole, whatever their length.
+    // Every line is kept whole, whatever its length and bytes.
     ASSERT_TRUE(ls->WriteChangesToKvr32Ext());
-    EXPECT_EQ(File(), hugeDetails + "\r\n" + std::string("ah_alkox:RxnName=A\0B\r\n", 22) +
-                          "ah_ocaak:RxnName=" + raw + "\r\n");
+    EXPECT_TRUE(File() == file);
+}
+
+// A teacher's file may hold notes, lines of another version or edits of reactions this
+// catalogue lacks: a rewrite replaces only the edits it makes and keeps every other line
+// but blank ones.
+TEST_F(EditsTest, LinesNotUnderstoodLiveThroughEveryRewrite) {
+    const std::string notUnderstood = "# edits for week 3\r\n"
+                                      "not an entry\r\n"
+                                      " \r\n"
+                                      "ah_acbas=Details:before the colon\r\n"
+                                      "zz_new:RxnName=A reaction of a later catalogue\r\n"
+                                      "ah_acbas:Colour=red\r\n";
+    StartWith("ah_acbas:RxnName=Old\r\n\r\n" + notUnderstood + "\n" + "et_willm:Details=Kept\r\n");
+    Commit(*ls, "ah_acbas", "New", "Alcohols");
+    ASSERT_TRUE(ls->WriteChangesToKvr32Ext());
+    EXPECT_EQ(File(), notUnderstood + "et_willm:Details=Kept\r\nah_acbas:RxnName=New\r\n");
+
+    ASSERT_TRUE(ls->EraseFileNameEntries("et_willm"));
+    EXPECT_EQ(File(), notUnderstood + "ah_acbas:RxnName=New\r\n");
+    ASSERT_TRUE(ls->EraseFileNameEntries("ah_acbas"));
+    EXPECT_EQ(File(), notUnderstood);
 }
 
 // Random files built from pieces of real lines and from random bytes: reading never crashes.
@@ -403,7 +427,8 @@ TEST_F(EditsTest, EraseFileNameEntriesRemovesOneReactionsLines) {
               "not an entry\r\n"
               "ah_alkox:Colour=blue\r\n");
     EXPECT_TRUE(ls->EraseFileNameEntries("ah_acbas"));
-    EXPECT_EQ(File(), "ah_alkox:RxnName=Z\r\nnosuch:RxnName=Q\r\nah_alkox:Colour=blue\r\n");
+    EXPECT_EQ(File(), "ah_alkox:RxnName=Z\r\nnosuch:RxnName=Q\r\nah_acbas:Colour=red\r\n"
+                      "not an entry\r\nah_alkox:Colour=blue\r\n");
     EXPECT_EQ(Rxn(*ls, "ah_acbas").rxnName, "X"); // the catalogue itself is not touched
 }
 

@@ -585,9 +585,12 @@ TEST_F(FaultsTest, WithoutADisplayTheProgramSaysSoInOneLineAndFails) {
         const char* name;
         std::vector<std::string> extra;
     };
+    // Qt itself would say why it could not open a named display, in lines of its own.
     const Case cases[] = {
         {"none named", {}},
-        {"one named that is not there", {"DISPLAY=:4711"}},
+        {"an X display that is not there", {"DISPLAY=:4711"}},
+        {"a Wayland display that is not there", {"WAYLAND_DISPLAY=kvr-no-such-display"}},
+        {"X asked for by name, none named", {"QT_QPA_PLATFORM=xcb"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -597,16 +600,24 @@ TEST_F(FaultsTest, WithoutADisplayTheProgramSaysSoInOneLineAndFails) {
         std::string written;
         const int status = run.Wait(written);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << status;
-        const std::string line =
-            "Kalvenor 32 needs a graphical display, but none could be opened (DISPLAY or "
-            "WAYLAND_DISPLAY names it).\n";
-        if (c.extra.empty())
-            EXPECT_EQ(written, line);
-        else
-            EXPECT_TRUE(written.size() >= line.size() &&
-                        written.compare(written.size() - line.size(), line.size(), line) == 0)
-                << written;
+        EXPECT_EQ(written, "Kalvenor 32 needs a graphical display, but none could be opened "
+                           "(DISPLAY or WAYLAND_DISPLAY names it).\n");
     }
+}
+
+TEST_F(FaultsTest, QtsLinesWhileTheDisplayOpensAreKeptWhenItOpens) {
+    WriteHome(temp.path(), temp.path());
+    std::vector<std::string> environment = EnvironmentWithoutDisplay();
+    environment.push_back("QT_QPA_PLATFORM=offscreen");
+    environment.push_back("QT_LOGGING_RULES=qt.qpa.plugin=true");
+    ProgramRun run(temp.path(), environment);
+    ASSERT_TRUE(run.WaitUntilCatching(SIGTERM));
+    run.Signal(SIGTERM);
+    std::string written;
+    run.Wait(written);
+    EXPECT_NE(written.find("qt.qpa.plugin: Successfully loaded Qt platform plugin \"offscreen\""),
+              std::string::npos)
+        << written;
 }
 
 TEST_F(FaultsTest, ASignalToEndClosesTheProgramTheNormalWay) {

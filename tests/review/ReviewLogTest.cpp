@@ -46,6 +46,26 @@ TEST(ReviewTimeTest, AClockStartingAtAMomentRunsOnFromIt) {
     EXPECT_LT(later, start + minutes(1));
 }
 
+// A clock started on the log's last second (KVR_NOW=9999-12-31T23:59:59Z) runs on past the
+// years the log can write; a start past them stands for the later reading.
+TEST(ReviewTimeTest, AClockStaysWithinTheYearsTheLogWritesAndReads) {
+    const ReviewTime last = At("9999-12-31T23:59:59Z");
+    const struct {
+        ReviewTime start;
+        const char* reads;
+    } cases[] = {
+        {At("0000-01-01T00:00:00Z"), "0000-01-01T00:00:00Z"},
+        {last, "9999-12-31T23:59:59Z"},
+        {last + seconds(1), "9999-12-31T23:59:59Z"},
+        {sys_days(year(31000) / 1 / 1), "9999-12-31T23:59:59Z"},
+    };
+    for (const auto& test : cases) {
+        const ReviewTime read = ClockStartingAt(test.start)();
+        EXPECT_EQ(FormatReviewTime(read), test.reads);
+        EXPECT_EQ(ParseReviewTime(test.reads), read) << test.reads;
+    }
+}
+
 TEST(ReviewLogTest, AppendedReviewsReadBackInOrderAsLinesOfTheirOwn) {
     TempFolder home;
     const std::string path = home.file(kReviewLogName);

@@ -287,6 +287,15 @@ TEST_F(StudyTest, SettingsAreReadWithDefaultsForWhatCannotBeRead) {
         {"retention=1.5\r\nnewPerDay=abc\r\n", 0.9, 10, true},
         {"retention=0.8\r\ncolour=red\r\n", 0.8, 10, true},
         {"retention=0,8\r\nnewPerDay=-1\r\n", 0.9, 10, true},
+        // Numbers that compare as neither low nor high, or that no double or int holds.
+        {"retention=nan\r\n", 0.9, 10, true},
+        {"retention=-nan\r\n", 0.9, 10, true},
+        {"retention=NaN(1)\r\n", 0.9, 10, true},
+        {"retention=inf\r\nnewPerDay=5\r\n", 0.9, 5, true},
+        {"retention=-infinity\r\n", 0.9, 10, true},
+        {"retention=1e400\r\n", 0.9, 10, true},
+        {"retention=1e-400\r\n", 0.9, 10, true},
+        {"retention=0.8\r\nnewPerDay=99999999999999999999\r\n", 0.8, 10, true},
     };
     for (const auto& test : cases) {
         boxes.shown.clear();

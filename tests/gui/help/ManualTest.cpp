@@ -1,9 +1,15 @@
 #include "catalogue/LList.h"
+#include "configs/ConfigFile.h"
 #include "platform/Files.h"
+#include "review/Study.h"
 #include "shell/CommandTable.h"
+#include "support/MessageRecorder.h"
 #include "support/TestHome.h"
 
+#include <QDir>
+#include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -59,6 +65,46 @@ TEST(ManualTest, ListsEveryReactionOfTheCatalogueUnderItsGroup) {
         at = manual.indexOf(QString::fromStdString(node.rxnName.str()) + kCellEnd, at);
         ASSERT_GE(at, 0);
     }
+}
+
+// The section on the files names only files the program keeps in its home folder, and the
+// manual itself: a student looking for one it names must find it.
+TEST(ManualTest, NamesOnlyTheFilesTheProgramKeeps) {
+    const std::string html = ReadFileBytes(KVR_HELP_FILE).value_or("");
+    const std::size_t section = html.find("<a name=\"files\">");
+    ASSERT_NE(section, std::string::npos);
+    const QString files =
+        QString::fromStdString(html.substr(section, html.find("<a name=", section + 1) - section));
+
+    // Every file the program keeps, written once.
+    const MessageRecorder boxes;
+    TestHome home;
+    home.options->Save();
+    LList ls(*home.options);
+    ConfigTable table;
+    Initialize(table);
+    table[0] = ":Week 1";
+    table[1] = "ah_acbas;";
+    ASSERT_TRUE(WriteOut(*home.options, table));
+    const Node& first = *ls.Reactions().begin();
+    ASSERT_TRUE(ls.WriteOutExts(first.rxnName.view(), first.groupName.view(), "Renamed",
+                                first.groupName.view(), first.details.view()));
+    ASSERT_TRUE(ls.WriteChangesToKvr32Ext());
+    Study study(home.options->kvr_path.str(), ls);
+    ASSERT_TRUE(study.Record("ah_acbas", Grade::Good));
+    ASSERT_TRUE(study.ChangeSettings({0.85, 5}));
+    QStringList kept = QDir(QString::fromStdString(home.folder.path())).entryList(QDir::Files);
+    kept.append(QStringLiteral("kalvenor.hlp"));
+
+    const QRegularExpression fileName(QStringLiteral("\\b[\\w-]+\\.[A-Za-z]{3}\\b"));
+    int named = 0;
+    for (const QRegularExpressionMatch& match : fileName.globalMatch(files)) {
+        ++named;
+        EXPECT_TRUE(kept.contains(match.captured(), Qt::CaseInsensitive))
+            << match.captured().toStdString() << " is not among "
+            << kept.join(QStringLiteral(", ")).toStdString();
+    }
+    EXPECT_GE(named, 6) << "the section names the program's files";
 }
 
 } // namespace
