@@ -451,6 +451,70 @@ class DrawingTest(unittest.TestCase):
                 self.assertAlmostEqual(ly, cy, delta=1)
                 self.assertEqual(problems, [])
 
+    def test_named_wedges_draw_the_smiles_configuration_or_are_refused(self):
+        # (S)-3-bromo-3-methylhexane with Br in the plane and the propyl and ethyl groups in
+        # front of and behind it, and the planar cation that has no stereocentre at all.
+        bromide = {"smiles": "[CH3:13][CH2:12][CH2:11][C@:10]([Br:2])([CH3:16])[CH2:14][CH3:15]",
+                   "coords": {"10": [0, 0], "2": [1.5, 0], "16": [-0.5, -1.41],
+                              "11": [-1.2, 0.9], "14": [-0.3, 1.47]}}
+        cation = {"smiles": "[CH3:13][CH2:12][CH2:11][C+:10]([CH3:16])[CH2:14][CH3:15]",
+                  "coords": {"10": [0, 0], "16": [0, -1.5], "11": [-1.15, 0.96],
+                             "14": [1.15, 0.96]}}
+        for item, wedge, dash, refused in (
+                (bromide, [[10, 14]], [[10, 11]], None),
+                (bromide, [[10, 11]], [[10, 14]], "at atom 10 draw R configuration, the SMILES "
+                                                  "says S"),
+                (bromide, [[10, 14]], [], None),
+                (cation, [[10, 14]], [[10, 11]], None),
+                (cation, [[10, 2]], [], "no atom has map number 2")):
+            with self.subTest(smiles=item["smiles"], wedge=wedge, hash=dash):
+                named = dict(item, wedge=wedge, hash=dash)
+                if refused:
+                    with self.assertRaisesRegex(model.MediaError, refused):
+                        species.draw_species(named, 26, 16, 2, "test")
+                    continue
+                drawn = []
+                real = species.new_drawer
+
+                class Watched:
+                    def __init__(self, drawer):
+                        self.drawer = drawer
+
+                    def DrawMolecule(self, mol, *args, **kwargs):
+                        drawn.append(mol)
+                        return self.drawer.DrawMolecule(mol, *args, **kwargs)
+
+                    def __getattr__(self, name):
+                        return getattr(self.drawer, name)
+
+                species.new_drawer = lambda *args, **kwargs: Watched(real(*args, **kwargs))
+                try:
+                    species.draw_species(named, 26, 16, 2, "test")
+                finally:
+                    species.new_drawer = real
+                centre = [a.GetIdx() for a in Chem.MolFromSmiles(item["smiles"]).GetAtoms()
+                          if a.GetAtomMapNum() == 10][0]
+                for mol in drawn:
+                    dirs = sorted((b.GetBeginAtomIdx(), str(b.GetBondDir()))
+                                  for b in mol.GetBonds() if b.GetBondDir() != Chem.BondDir.NONE)
+                    self.assertEqual(dirs, sorted([(centre, "BEGINWEDGE")] * len(wedge) +
+                                                  [(centre, "BEGINDASH")] * len(dash)))
+                    # The drawer adds no wedge of its own where the data names them.
+                    self.assertEqual(str(mol.GetAtomWithIdx(centre).GetChiralTag()),
+                                     "CHI_UNSPECIFIED")
+
+    def test_a_row_may_go_on_from_the_product_above_without_drawing_it_again(self):
+        first = {"frame": 1, "items": [{"smiles": "CC[Br:1]", "frame": 0}, {"arrow": "→"},
+                                       {"smiles": "CC[OH:1]"}]}
+        for repeat, drawn in ((True, 4), (False, 3)):
+            with self.subTest(repeat=repeat):
+                following = {"frame": 2, "repeat": repeat,
+                             "items": [{"arrow": "→"}, {"smiles": "CC=O"}]}
+                elements, _, problems = frame_of([first, following])
+                self.assertEqual(sum(isinstance(e, scene.SpeciesElement) for e in elements),
+                                 drawn)
+                self.assertEqual(problems, [])
+
     def test_rows_that_would_read_as_one_molecule_are_refused(self):
         polar = [{"smiles": "[Br-:1]"}, {"smiles": "C[OH2+:2]"}]
         radicals = [{"smiles": "[Cl:1]"}, {"smiles": "[CH3:2]"}]

@@ -334,11 +334,13 @@ def row_start(row):
 
 def continued_rows(rows):
     """A row that starts with a reaction arrow goes on from the previous row's product: it
-    is drawn again at the row's start, so the row does not read as a new step from nothing."""
+    is drawn again at the row's start, so the row does not read as a new step from nothing,
+    unless the row says "repeat": false (the product stands just above it, and drawn again
+    it would push that row out of the picture)."""
     result = []
     for row in rows:
         items = row["items"]
-        if result and items and "arrow" in items[0]:
+        if result and items and "arrow" in items[0] and row.get("repeat", True):
             before = result[-1]["items"]
             last_arrow = max([k for k, item in enumerate(before) if "arrow" in item] or [-1])
             product = next((item for item in before[last_arrow + 1:] if "smiles" in item), None)

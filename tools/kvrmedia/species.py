@@ -8,7 +8,7 @@ import re
 import cairo
 import numpy as np
 from rdkit import Chem
-from rdkit.Chem import rdDepictor
+from rdkit.Chem import rdCIPLabeler, rdDepictor
 from rdkit.Chem.Draw import rdMolDraw2D
 from rdkit.Geometry import Point2D
 
@@ -159,6 +159,10 @@ def build_mol(item, where):
             if n in maps:
                 raise MediaError(f"{where}: map number {n} used twice in {item['smiles']}")
             maps[n] = atom.GetIdx()
+    for key, _ in WEDGES:
+        for pair in item.get(key, []):
+            for number in pair:
+                map_index(maps, number, where)
     rw = Chem.RWMol(mol)
     for a, b in item.get("partial", []):
         rw.AddBond(map_index(maps, a, where), map_index(maps, b, where), Chem.BondType.ZERO)
@@ -222,6 +226,59 @@ def layout_2d(frag, item, frag_maps):
         if "y" in flip:
             y = -y
         conf.SetAtomPosition(i, (x, y, 0.0))
+
+
+WEDGES = (("wedge", Chem.BondDir.BEGINWEDGE), ("hash", Chem.BondDir.BEGINDASH))
+
+
+def set_wedges(frag, item, frag_maps, where):
+    """The wedges and hashes the data names ([centre, neighbour] map numbers), in place of
+    the drawer's own choice: a planar cation seen edge-on has none of its own, and a new
+    stereocentre reads best on its new bond. At a stereocentre they must draw the SMILES'
+    configuration; its tag is then cleared for the drawer, which would add a wedge of its
+    own."""
+    named = [(pair, direction) for key, direction in WEDGES for pair in item.get(key, [])]
+    named = [(pair, direction) for pair, direction in named if pair[0] in frag_maps]
+    if not named:
+        return frag
+    rw = Chem.RWMol(frag)
+    centres = set()
+    for (a, b), direction in named:
+        ia, ib = frag_maps[a], map_index(frag_maps, b, where)
+        bond = rw.GetBondBetweenAtoms(ia, ib)
+        if bond is None or bond.GetBondType() != Chem.BondType.SINGLE:
+            raise MediaError(f"{where}: a wedge or hash {a}-{b} is not a single bond")
+        if bond.GetBeginAtomIdx() != ia:  # the narrow end is the bond's first atom
+            rw.RemoveBond(ib, ia)
+            rw.AddBond(ia, ib, Chem.BondType.SINGLE)
+            bond = rw.GetBondBetweenAtoms(ia, ib)
+        bond.SetBondDir(direction)
+        centres.add((a, ia))
+    wedged = rw.GetMol()
+    # A centre the SMILES leaves open (a planar cation) has no configuration to check.
+    centres = {(a, ia) for a, ia in centres
+               if frag.GetAtomWithIdx(ia).GetChiralTag() != Chem.ChiralType.CHI_UNSPECIFIED}
+    if not centres:
+        return wedged
+    wanted, drawn = cip_labels(frag), cip_labels(wedged, from_wedges=True)
+    for a, ia in sorted(centres):
+        if wanted.get(ia) != drawn.get(ia):
+            raise MediaError(f"{where}: the wedges at atom {a} draw {drawn.get(ia) or 'no'} "
+                             f"configuration, the SMILES says {wanted.get(ia) or 'none'}")
+        wedged.GetAtomWithIdx(ia).SetChiralTag(Chem.ChiralType.CHI_UNSPECIFIED)
+    return wedged
+
+
+def cip_labels(mol, from_wedges=False):
+    """Atom index -> "R" or "S", from the SMILES' tags or from the drawn wedges."""
+    copy = Chem.Mol(mol)
+    if from_wedges:
+        for atom in copy.GetAtoms():
+            atom.SetChiralTag(Chem.ChiralType.CHI_UNSPECIFIED)
+        Chem.AssignChiralTypesFromBondDirs(copy)
+    copy.UpdatePropertyCache(strict=False)
+    rdCIPLabeler.AssignCIPLabels(copy)
+    return {a.GetIdx(): a.GetProp("_CIPCode") for a in copy.GetAtoms() if a.HasProp("_CIPCode")}
 
 
 def draw_fragment(frag, bond_px, font_px, line_px):
@@ -336,6 +393,7 @@ def draw_species(item, bond_px, font_px, line_px, where, electrons=False, arrow_
         order = sorted(indices)  # RemoveAtom keeps the remaining atoms in order
         frag_maps = {n: order.index(i) for n, i in maps.items() if i in indices}
         layout_2d(frag, item, frag_maps)
+        frag = set_wedges(frag, item, frag_maps, where)
         image, points, glyphs = draw_fragment(frag, bond_px, font_px, line_px)
         pieces.append((order, frag, image, points, glyphs))
     # Ions side by side (Na+ I-) leave room for the lone pairs drawn between them.
