@@ -457,6 +457,7 @@ class DescribeTest(unittest.TestCase):
                 # Not in the names table: formulas as chemists write them.
                 ({"smiles": "CCCO"}, "CH3CH2CH2OH"),
                 ({"smiles": "[2H]CC[O-]"}, "CH2DCH2O\u2212"),
+                ({"smiles": "CC[N+](C)(C)[O-]"}, "CH3CH2N+(CH3)(CH3)O\u2212"),
                 ({"smiles": "*[CH2]O |$CH<sub>3</sub>(CH<sub>2</sub>)<sub>3</sub>;;$|"},
                  "CH3(CH2)3CH2OH"),
                 ({"smiles": "OP(O)O"}, "H3PO3"),
@@ -494,6 +495,22 @@ class DescribeTest(unittest.TestCase):
                 self.assertEqual(any(a.GetNumRadicalElectrons() and
                                      not colours.is_metal(a.GetAtomicNum())
                                      for a in mol.GetAtoms()), "radical" in name)
+
+    def test_a_species_with_a_ring_is_said_by_its_name(self):
+        # A condensed formula cannot say a ring: OH(CH(CH2CH2CH2CH2)CH2) for cyclohexanol.
+        for path in glob.glob(os.path.join(DATA, "*.json")):
+            with open(path, encoding="utf-8") as f:
+                data = json.load(f)
+            for item, _ in reaction_species(data):
+                mol = species.parse_smiles(item["smiles"])
+                if item.get("ts") or "name" in item or describe.name_key(mol) in describe.NAMES:
+                    continue
+                for piece in describe.pieces_of(mol):
+                    Chem.FastFindRings(piece)
+                    if piece.GetRingInfo().NumRings():
+                        self.assertTrue(describe.name_key(piece) in describe.NAMES,
+                                        f"{data['stem']}: name {describe.name_key(piece)} "
+                                        "in media/names.json")
 
     def test_a_transition_state_is_said_by_the_bonds_that_form_and_break(self):
         row = {"frame": 1, "items": [

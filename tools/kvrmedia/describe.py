@@ -110,10 +110,10 @@ def condensed(piece):
     first atom, each heavy atom with its hydrogens, branches in brackets (CH3CH2OH,
     CH3(CH2)5CH2OH); anything else H first if it is an acid, then by electronegativity
     (H2SO4, PBr3, AlH4−). Isotopes stay (CH3CH2CH2CH2D)."""
-    charge = charge_sign(sum(a.GetFormalCharge() for a in piece.GetAtoms()))
     atoms = list(piece.GetAtoms())
     if any(a.GetSymbol() in ("C", "*") for a in atoms):
-        return chain_formula(piece) + charge
+        return chain_formula(piece)
+    charge = charge_sign(sum(a.GetFormalCharge() for a in atoms))
     counts, protic = {}, False
     for atom in atoms:
         counts[symbol(atom)] = counts.get(symbol(atom), 0) + 1
@@ -128,7 +128,8 @@ def condensed(piece):
 
 def chain_formula(piece):
     """CH3CH2OH: from the first heavy atom along its bonds, each branch in brackets but the
-    last; a group drawn as a label is its label."""
+    last, each charge at its atom (CH3CH2C+(CH3)CH3); a group drawn as a label is its
+    label."""
     shown = {a.GetIdx() for a in piece.GetAtoms()
              if a.GetSymbol() != "H" or all(n.GetSymbol() == "H" for n in a.GetNeighbors())}
     first = min(shown)
@@ -140,7 +141,7 @@ def chain_formula(piece):
         h = atom.GetTotalNumHs() + sum(1 for n in atom.GetNeighbors()
                                        if n.GetSymbol() == "H" and n.GetIsotope() != 2)
         d = sum(1 for n in atom.GetNeighbors() if symbol(n) == "D")
-        return symbol(atom) + count("H", h) + count("D", d)
+        return symbol(atom) + count("H", h) + count("D", d) + charge_sign(atom.GetFormalCharge())
 
     def walk(atom):
         onward = [n for n in atom.GetNeighbors() if n.GetIdx() in shown and
