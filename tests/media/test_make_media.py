@@ -528,7 +528,7 @@ class DescribeTest(unittest.TestCase):
             {"smiles": "C[O:1].[H:2].[CH2:3][CH2:4].[Br:5]", "ts": True,
              "partial": [[1, 2], [2, 4], [3, 5]], "partial_pi": [[3, 4]]}]}
         for row, words in ((row, "Transition state: C–C bond forming as C–Br bond breaks."),
-                           (shift, "Transition state: CH3 shifting to the C bearing O+ as "
+                           (shift, "Transition state: CH3 shifting to the CH2 bearing O+ as "
                                    "C–O bond breaks."),
                            (e2, "Transition state: O–H and C=C bonds forming as C–H and "
                                 "C–Br bonds break.")):

@@ -254,22 +254,35 @@ class Atom:
             a.GetSymbol() == "H" for a in self.mol.GetAtoms() if a.GetIdx() != self.index)
 
     def phrase(self):
-        """"the C bearing Br": a label the species has more than once is told apart by the
-        other atoms (not C or H) it bears, else it is one of them: "an H", "a Cl"."""
-        label = atom_label(self.atom)
-        same = [a for a in self.mol.GetAtoms() if atom_label(a) == label]
-        if len(same) == 1:
-            return f"the {label}"
+        """"the CH bearing Br", "the O", "an H": a carbon by its hydrogens and the other atoms
+        it bears (a C without H by its methyls too), as a chemist points at it; any other atom
+        by its label, told apart from others like it by what it bears, else it is one of
+        them."""
+        me = self.atom
+
+        def base(atom):
+            if atom.GetSymbol() != "C" or atom.GetFormalCharge() or atom.HasProp("atomLabel"):
+                return atom_label(atom)
+            h = atom.GetTotalNumHs() + sum(1 for n in atom.GetNeighbors() if symbol(n) == "H")
+            return "C" + count("H", h)
 
         def borne(atom):
             return tuple(sorted({atom_label(n) for n in atom.GetNeighbors()
-                                 if n.GetSymbol() not in ("C", "H")}))
+                                 if n.GetSymbol() not in ("C", "H", "*") or
+                                 (base(atom) == "C" and atom_label(n) == "CH3")}))
 
-        mine = borne(self.atom)
-        if self.atom.GetSymbol() != "H" and mine and \
-                [borne(a) for a in same].count(mine) == 1:
-            return f"the {label} bearing {' and '.join(mine)}"
-        return f"{article(label)} {label}"
+        def said(atom):
+            bearing = borne(atom)
+            return f"{base(atom)} bearing {' and '.join(bearing)}" if bearing else base(atom)
+
+        atoms = list(self.mol.GetAtoms())
+        carbon = base(me).startswith("C") and me.GetSymbol() == "C" and \
+            not me.GetFormalCharge()
+        if not carbon and [base(a) for a in atoms].count(base(me)) == 1:
+            return f"the {base(me)}"
+        if me.GetSymbol() != "H" and [said(a) for a in atoms].count(said(me)) == 1:
+            return f"the {said(me)}"
+        return f"{article(base(me))} {said(me) if carbon else base(me)}"
 
 
 def starting_atoms(row):
@@ -297,7 +310,8 @@ def bonded(atoms, a, b):
 def transition_bonds(item, mol, starting):
     """"C–C bond forming as C–Br bond breaks": each partial bond of a transition state forms
     where its atoms were apart on the starting side and breaks where they were bonded; a
-    group that leaves one atom for another shifts ("CH3 shifting to the C bearing O+")."""
+    group that leaves one atom for its neighbour shifts ("CH3 shifting to the CH2 bearing
+    O+")."""
     by_map = {a.GetAtomMapNum(): a for a in mol.GetAtoms() if a.GetAtomMapNum()}
     partial = [tuple(bond) for bond in item.get("partial", [])]
     forming = [b for b in partial if not bonded(starting, *b)]
