@@ -11,7 +11,7 @@ from rdkit.Chem import rdCIPLabeler
 
 from .layout import is_formula
 from .model import ROOT, MediaError
-from .species import parse_smiles
+from .species import charge_text, parse_smiles
 
 
 NAMES_TABLE = ROOT / "media" / "names.json"
@@ -95,10 +95,8 @@ def symbol(atom):
 
 
 def charge_sign(charge):
-    if not charge:
-        return ""
-    sign = "+" if charge > 0 else MINUS
-    return sign if abs(charge) == 1 else f"{abs(charge)}{sign}"
+    """As the drawing writes it ("+", "2−"), nothing for none."""
+    return charge_text(charge) if charge else ""
 
 
 def count(text, n):
@@ -167,6 +165,7 @@ def species_name(item, mol):
     if name is None:
         name = " and ".join(NAMES.get(name_key(p)) or condensed(p) for p in pieces_of(mol))
     label = configuration(mol)
+    # Not before "protonated", where it would name the wrong word; its note says it there.
     if label and not name.startswith(("(", "protonated ")):
         name = f"{label}-{name}"
     return name
