@@ -131,8 +131,8 @@ ReviewLogReading ReadReviewLog(const std::string& path) {
 
 bool AppendReview(const std::string& path, const ReviewRecord& record) {
     const FileLock lock(path);
-    const bool existed = access(path.c_str(), F_OK) == 0;
-    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    bool made = false;
+    const int fd = lock.Held() ? OpenFileToAppend(path, made) : -1;
     if (fd < 0)
         return false;
     struct stat status {};
@@ -141,10 +141,7 @@ bool AppendReview(const std::string& path, const ReviewRecord& record) {
     std::string bytes;
     if (ok && status.st_size > 0) {
         char last = 0;
-        const int reader = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        ok = reader >= 0 && pread(reader, &last, 1, status.st_size - 1) == 1;
-        if (reader >= 0)
-            close(reader);
+        ok = pread(fd, &last, 1, status.st_size - 1) == 1;
         if (last != '\n')
             bytes = "\r\n";
     }
@@ -154,7 +151,7 @@ bool AppendReview(const std::string& path, const ReviewRecord& record) {
     if (!ok && sized && ftruncate(fd, status.st_size) == 0)
         fsync(fd);
     ok = close(fd) == 0 && ok;
-    if (ok && !existed)
+    if (ok && made)
         ok = SyncFolderOf(path);
     return ok;
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -97,6 +98,7 @@ TEST_F(EditsTest, AMissingFileLeavesTheTableAndIsNotCreated) {
     EXPECT_TRUE(Edited(*ls).empty());
     EXPECT_FALSE(home.folder.exists(kEdits));
     EXPECT_TRUE(ls->EraseFileNameEntries("ah_acbas"));
+    EXPECT_TRUE(ls->WriteChangesToKvr32Ext());
     EXPECT_FALSE(home.folder.exists(kEdits));
     EXPECT_TRUE(boxes.shown.empty());
 }
@@ -205,15 +207,22 @@ TEST_F(EditsTest, ASessionIsWrittenAndAppliedAtTheNextStart) {
     EXPECT_EQ(Edited(*ls), std::vector<std::string>{"ah_acbas"});
 }
 
-TEST_F(EditsTest, ClosingWithoutEditsKeepsTheEntriesInTheirOrder) {
-    StartWith("et_willm:RxnName=W\nnot an entry\nah_acbas:Details=D\nend:RxnName=E\n"
-              "nosuch:Details=N\nah_acbas:Colour=red\nah_alkox:Details=  keeps: this= \n");
+TEST_F(EditsTest, ClosingWithoutEditsWritesNothing) {
+    const std::string file =
+        "et_willm:RxnName=W\nnot an entry\nah_acbas:Details=D\nend:RxnName=E\n"
+        "nosuch:Details=N\nah_acbas:Colour=red\nah_alkox:Details=  keeps: this= \n";
+    StartWith(file);
+    struct stat before {};
+    ASSERT_EQ(stat(home.folder.file(kEdits).c_str(), &before), 0);
     EXPECT_TRUE(ls->WriteChangesToKvr32Ext());
-    const std::string expected =
-        "et_willm:RxnName=W\r\nah_acbas:Details=D\r\nah_alkox:Details=  keeps: this= \r\n";
-    EXPECT_EQ(File(), expected);
-    EXPECT_TRUE(Restart().WriteChangesToKvr32Ext());
-    EXPECT_EQ(File(), expected);
+    // An edit taken back before closing is no edit either.
+    Commit(Restart(), "ah_acbas", "X", "Alcohols");
+    Commit(*ls, "ah_acbas", kAcbasName, "Alcohols");
+    EXPECT_TRUE(ls->WriteChangesToKvr32Ext());
+    struct stat after {};
+    ASSERT_EQ(stat(home.folder.file(kEdits).c_str(), &after), 0);
+    EXPECT_EQ(File(), file);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
 }
 
 TEST_F(EditsTest, RewriteKeepsSurvivingLinesThenAddsTheSessionInListOrder) {
@@ -302,9 +311,10 @@ TEST_F(EditsTest, RawBytesAndHugeLinesAreHarmless) {
     EXPECT_EQ(Rxn(*ls, "ah_ocaak").rxnName.str(), raw.substr(0, 99));
 
     // Entries of reactions are kept whole, whatever their length.
+    Commit(*ls, "et_willm", "W", "Ethers");
     ASSERT_TRUE(ls->WriteChangesToKvr32Ext());
     EXPECT_EQ(File(), hugeDetails + "\r\n" + std::string("ah_alkox:RxnName=A\0B\r\n", 22) +
-                          "ah_ocaak:RxnName=" + raw + "\r\n");
+                          "ah_ocaak:RxnName=" + raw + "\r\net_willm:RxnName=W\r\n");
 }
 
 // Random files built from pieces of real lines and from random bytes: reading never crashes.

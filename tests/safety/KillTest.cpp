@@ -145,20 +145,19 @@ protected:
     }
 
     // Every entry of the home folder that is neither a watched file, the review log, nor
-    // a temporary file or a lock file a killed writer left behind (the next writer takes
-    // such a lock over, and the lock that guards taking over a stale one); counts the
-    // temporary and lock files of the watched files.
+    // a temporary file or a lock file a killed writer left behind (the system let go of
+    // its lock, and the next writer takes the file and removes it); counts the temporary
+    // and lock files of the watched files.
     std::vector<std::string> StrayEntries(int& leftTemporaries) const {
         static const std::regex temporary(
-            R"((kalvenor\.ini|USER\.CFG|kalv_ext\.tpl)\.(\w{6}|lock(\.rmlock)*))");
+            R"((kalvenor\.ini|USER\.CFG|kalv_ext\.tpl)\.(\w{6}|lock))");
         std::vector<std::string> stray;
         leftTemporaries = 0;
         for (const auto& entry : std::filesystem::directory_iterator(home.path())) {
             const std::string name = entry.path().filename().string();
             const bool watched = name == "USER.CFG" || name == "kalv_ext.tpl" ||
                                  name == "kalvenor.ini" || name == kReviewLogName ||
-                                 name == std::string(kReviewLogName) + ".lock" ||
-                                 name == std::string(kReviewLogName) + ".lock.rmlock";
+                                 name == std::string(kReviewLogName) + ".lock";
             if (std::regex_match(name, temporary))
                 ++leftTemporaries;
             else if (!watched)

@@ -575,9 +575,9 @@ TEST_F(ModifyDialogTest, ResetAllInTheTemplateScopeBringsBackTheTable) {
     EXPECT_EQ(Showing(), TableRxn("et_oxacd"));
     EXPECT_EQ(Enabled(), (Buttons{false, false, true}));
 
+    // No edit is left to keep, so closing writes no file.
     CloseButton()->click();
-    EXPECT_TRUE(home.folder.exists(kEdits));
-    EXPECT_EQ(home.folder.read(kEdits), "");
+    EXPECT_FALSE(home.folder.exists(kEdits));
 }
 
 TEST_F(ModifyDialogTest, AGroupThatLostItsLastReactionIsGoneAtTheNextOpening) {
