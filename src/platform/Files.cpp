@@ -228,8 +228,9 @@ constexpr auto kLockPoll = std::chrono::milliseconds(5);
 
 // Past the file-size limit a write then fails like any other, and the writer cuts back
 // what it began, rather than the signal ending the program in the middle of the write.
+// Set before every write, whatever was set since.
 void IgnoreFileSizeSignal() {
-    [[maybe_unused]] static const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 // Where a write to `path` goes: the name itself when it is a regular file or free, the

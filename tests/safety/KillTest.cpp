@@ -2,13 +2,13 @@
 // file it keeps holds one whole content it may hold, never a torn or emptied one; ends it
 // with the signals that ask a program to end, which must leave no temporary file.
 
+#include "ChildProcess.h"
 #include "SaveLoop.h"
 #include "review/ReviewLog.h"
 #include "support/TempFolder.h"
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,19 +38,10 @@ public:
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0)
             return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
         std::vector<std::string> args{KVR_SAVE_LOOP, home};
         if (!rounds.empty())
             args.push_back(rounds);
-        std::vector<char*> argv;
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        pid = StartProcess(args, -1, fds[1]);
         close(fds[1]);
         output = fds[0];
     }
