@@ -228,7 +228,7 @@ constexpr auto kLockPoll = std::chrono::milliseconds(5);
 
 // Past the file-size limit a write then fails like any other, and the writer cuts back
 // what it began, rather than the signal ending the program in the middle of the write.
-// Set before every write, whatever was set since.
+// Set at every write, so that nothing set since the last can have undone it.
 void IgnoreFileSizeSignal() {
     std::signal(SIGXFSZ, SIG_IGN);
 }
@@ -269,8 +269,8 @@ int OpenOwnFile(const std::string& path, int flags, mode_t mode = 0) {
 
 // Whether `fd` is the file at `path`, itself and not a link to it.
 bool IsFileAt(int fd, const std::string& path) {
-    struct stat opened {
-    }, named{};
+    struct stat opened {};
+    struct stat named {};
     return fstat(fd, &opened) == 0 && lstat(path.c_str(), &named) == 0 &&
            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
@@ -502,15 +502,20 @@ FileLock::FileLock(std::string_view path) {
         while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
             if (errno == EINTR)
                 continue;
-            busy = errno == EWOULDBLOCK;
-            if (!busy || std::chrono::steady_clock::now() >= deadline) {
+            // A file system that keeps no locks guards nothing: the work goes on as it
+            // would alone.
+            if (errno != EWOULDBLOCK) {
+                held = true;
+                return;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                busy = true;
                 close(fd);
                 fd = -1;
                 return;
             }
             std::this_thread::sleep_for(kLockPoll);
         }
-        busy = false;
         // The copy before may have removed the lock file as it let go, and another copy
         // may hold a new one by now: this one then guards nothing.
         if (IsFileAt(fd, locked)) {
@@ -527,7 +532,7 @@ FileLock::~FileLock() {
         return;
     // Removed while still held, so that a copy waiting on it finds it gone once it holds it
     // and locks the one now at the name; a lock file reached through a link stays.
-    if (!lockPath.empty() && IsFileAt(fd, lockPath))
+    if (IsFileAt(fd, lockPath))
         unlink(lockPath.c_str());
     close(fd);
 }

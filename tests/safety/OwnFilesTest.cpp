@@ -69,8 +69,8 @@ public:
                 const std::string path = entry.path().string();
                 struct stat status {};
                 lstat(path.c_str(), &status);
-                std::string kind = std::to_string(status.st_mode & S_IFMT) + " " +
-                                   std::to_string(status.st_rdev);
+                std::string kind =
+                    std::to_string(status.st_mode & S_IFMT) + " " + std::to_string(status.st_rdev);
                 if (S_ISLNK(status.st_mode))
                     kind += " -> " + std::filesystem::read_symlink(path).string();
                 entries[path] = kind;
@@ -129,7 +129,15 @@ const Writer kWriters[] = {
      }},
 };
 
-enum class AtTheName { LinkToAFile, LinkToADevice, LinkToAFifo, Device, Fifo, Folder, DanglingLink };
+enum class AtTheName {
+    LinkToAFile,
+    LinkToADevice,
+    LinkToAFifo,
+    Device,
+    Fifo,
+    Folder,
+    DanglingLink
+};
 
 void PrintTo(AtTheName kind, std::ostream* out) {
     constexpr const char* kNames[] = {"LinkToAFile", "LinkToADevice", "LinkToAFifo", "Device",
