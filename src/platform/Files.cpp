@@ -447,18 +447,36 @@ bool WriteFileAtomically(std::string_view path, std::string_view bytes) {
     return WriteFileAtomically(path, {bytes});
 }
 
-int OpenFileToAppend(std::string_view path, bool& made) {
+bool AppendLines(std::string_view path, const std::vector<std::string>& lines) {
     IgnoreFileSizeSignal();
-    made = false;
     const auto target = OwnFileAt(std::string(path));
     if (!target)
-        return -1;
-    int fd = OpenOwnFile(*target, O_RDWR | O_APPEND);
-    if (fd < 0 && errno == ENOENT) {
-        fd = OpenOwnFile(*target, O_RDWR | O_APPEND | O_CREAT | O_EXCL, 0644);
-        made = fd >= 0;
+        return false;
+    // Every copy appends under the file's lock, so the end read here stays the end.
+    int fd = OpenOwnFile(*target, O_RDWR);
+    const bool made = fd < 0 && errno == ENOENT;
+    if (made)
+        fd = OpenOwnFile(*target, O_RDWR | O_CREAT | O_EXCL, 0644);
+    if (fd < 0)
+        return false;
+    struct stat status {};
+    const bool sized = fstat(fd, &status) == 0;
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    bool appended = sized;
+    std::string bytes;
+    if (appended && size > 0) {
+        char last = 0;
+        appended = pread(fd, &last, 1, static_cast<off_t>(size - 1)) == 1;
+        if (last != '\n')
+            bytes = "\r\n";
     }
-    return fd;
+    bytes += JoinLines(lines);
+    appended = appended && WriteAt(fd, bytes, size) && fsync(fd) == 0;
+    // A failed write (a full disk) must not leave half a line for the next one to join.
+    if (!appended && sized && ftruncate(fd, static_cast<off_t>(size)) == 0)
+        fsync(fd);
+    appended = close(fd) == 0 && appended;
+    return appended && (!made || SyncFolderOf(*target));
 }
 
 bool RemoveFile(std::string_view path) {

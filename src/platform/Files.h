@@ -86,9 +86,10 @@ bool WriteFileAtomically(std::string_view path, std::string_view bytes);
 // The same for content in parts, written one after the other.
 bool WriteFileAtomically(std::string_view path, std::initializer_list<std::string_view> parts);
 
-// The file at `path`, or the one a link there leads to, opened to read and to append to,
-// and made when missing (then `made` is set); -1 when it is not the program's own.
-int OpenFileToAppend(std::string_view path, bool& made);
+// Adds the lines at the end of the file, made when missing, after a line end where its
+// last line lacks one, and flushes them to the disk. When that fails the file is cut back
+// to what it held, so that no half line is left for the next to join.
+bool AppendLines(std::string_view path, const std::vector<std::string>& lines);
 
 // Removes the file; one reached through a link is emptied instead, so that the link goes
 // on working. True also when there is nothing at the name; false, with nothing changed,
