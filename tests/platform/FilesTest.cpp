@@ -6,6 +6,7 @@
 
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 
@@ -129,6 +130,24 @@ TEST(FilesTest, ARewriteReplacesOnlyAChangedFileAndKeepsItsPermissions) {
     EXPECT_NE(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_mode & 07777, 0640u);
     EXPECT_EQ(dir.read("f.txt"), "ole");
+}
+
+TEST(FilesTest, RemovesOnlyTheProgramsOwnFileAndEmptiesOneALinkLeadsTo) {
+    TempFolder dir;
+    dir.write("notes.txt", "kept elsewhere");
+    ASSERT_EQ(symlink(dir.file("notes.txt").c_str(), dir.file("linked").c_str()), 0);
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0666), 0);
+    dir.write("own", "the program's");
+
+    EXPECT_TRUE(RemoveFile(dir.file("own")));
+    EXPECT_FALSE(dir.exists("own"));
+    EXPECT_TRUE(RemoveFile(dir.file("missing")));
+    EXPECT_TRUE(RemoveFile(dir.file("linked")));
+    EXPECT_EQ(dir.read("linked"), "");
+    EXPECT_EQ(dir.read("notes.txt"), "");
+    EXPECT_FALSE(RemoveFile(dir.file("fifo")));
+    struct stat status {};
+    EXPECT_TRUE(lstat(dir.file("fifo").c_str(), &status) == 0 && S_ISFIFO(status.st_mode));
 }
 
 TEST(FilesTest, FailedRewriteKeepsTheOldFile) {
