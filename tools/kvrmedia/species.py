@@ -503,10 +503,14 @@ def draw_charges(canvas, mol, spots, font_px, ways):
             box = box_at(place)
             return math.atan2((box[1] + box[3]) / 2 - spot.y, (box[0] + box[2]) / 2 - spot.x)
 
-        # Out of the way of the arrows: not within 60 degrees of where they leave or arrive.
+        # Out of the way of the arrows (60 degrees off where they leave or arrive), and
+        # between the bonds rather than beside one, where a minus reads as a second line.
         places = [p for p in places
                   if all(angle_gap(direction(p), way) >= math.radians(60)
                          for way in ways.get(atom.GetIdx(), ()))] or places
+        places = [p for p in places
+                  if all(angle_gap(direction(p), bond) >= math.radians(45)
+                         for bond in spot.neighbours)] or places
         surface.flush()
         x, baseline = next((p for p in places if clear_of_ink(bgra, spots, box_at(p))),
                            places[0])
