@@ -68,6 +68,7 @@ def curved_arrow(arrow, atoms, starts, obstacles, dots, band, layout, where, fra
     ux, uy = dx / length, dy / length
     style = layout.style
     single = kind == "single"
+    hairpin = "bond" in source and target.get("atom") in source["bond"]
     candidates = []
     # Either side, leaving the electrons straight for the target or first away from the atom,
     # flatter or wider, landing anywhere around the target: each curve is drawn and judged as
@@ -79,11 +80,13 @@ def curved_arrow(arrow, atoms, starts, obstacles, dots, band, layout, where, fra
                 for turn in LANDING_TURNS:
                     points, side = arrow_path(start, end_centre, (ux, uy), (nx, ny), length,
                                               end_radius, font_px, start_is_bond, turn, leave,
-                                              wide)
+                                              wide, hairpin)
                     drawn = CurvedArrowElement(frame, points, single, origin, goal)
                     # A plain curve (facing the target, bulging as usual) wins a near tie.
                     plain = 1.5 * abs(math.degrees(turn)) / 15 + (2.0 if wide < 1 else 0.0)
                     plain += 1.0 * max(0.0, wide - 1.6)
+                    # One arc, as drawn by hand, rather than an S.
+                    plain += 4.0 if s_bend(points) > 15 else 0.0
                     # A head that points past its target reads as pointing at its neighbour.
                     plain += max(0.0, off_target(points, end_centre, style.head) - 25)
                     candidates.append((drawn, side, plain))
@@ -120,11 +123,15 @@ LANDING_TURNS = [math.radians(d) for d in (0, 15, -15, 30, -30, 45, -45, 60, -60
 
 
 def own_letters(spot):
-    """The end radius of an atom: its own letters, not the middle of a label (H2O+, CH3);
+    """The end radius of an atom: its own letters, not the middle of a label (H2O+, CH3),
+    as the ellipse in their box;
     a bare vertex, a little way off, where a head keeps off the bonds that meet there."""
     if spot.box is None:
         return lambda angle, font_px: VERTEX_END * font_px
-    return lambda angle, font_px: spot.radius(angle, font_px, own=True)
+    # Letters are round rather than boxes: a head at a box's corner ends far from the ink.
+    left, top, right, bottom = spot.glyph
+    a, b = (right - left) / 2 + 1, (bottom - top) / 2 + 1
+    return lambda angle, font_px: 1 / math.hypot(math.cos(angle) / a, math.sin(angle) / b)
 
 
 VERTEX_END = 0.38  # font sizes
@@ -150,7 +157,7 @@ def bond_point(pair, atoms, where):
 
 
 def arrow_path(start, centre, u, n, length, end_radius, font_px, start_is_bond, turn=0.0,
-               outward=None, wide=1.0):
+               outward=None, wide=1.0, hairpin=False):
     """Points of a cubic curve bulging to side n, ending just outside the target, its landing
     place turned by `turn` around it; from electrons it first leaves `outward`, away from
     their atom; `wide` scales how far it bulges."""
@@ -165,7 +172,9 @@ def arrow_path(start, centre, u, n, length, end_radius, font_px, start_is_bond, 
         start = (start[0] + 2.5 * n[0], start[1] + 2.5 * n[1])
     ex, ey = end[0] - start[0], end[1] - start[1]
     span = math.hypot(ex, ey)
-    bulge = wide * min(max(0.32 * span, 10.0), 34.0) / 0.75
+    # A bond's electrons going to one of its atoms swing wide, or the arrow is a tick.
+    least = 15.0 if hairpin else 10.0
+    bulge = wide * min(max(0.32 * span, least), 34.0) / 0.75
     if outward is None:
         c1 = (start[0] + 0.2 * ex + bulge * n[0], start[1] + 0.2 * ey + bulge * n[1])
     else:
@@ -181,6 +190,18 @@ def arrow_path(start, centre, u, n, length, end_radius, font_px, start_is_bond, 
         points.append((a * start[0] + b * c1[0] + c * c2[0] + d * end[0],
                        a * start[1] + b * c1[1] + c * c2[1] + d * end[1]))
     return points, n
+
+
+def s_bend(points):
+    """How far (degrees) a curve turns against its main sense: 0 for one arc."""
+    turns = []
+    for a, b, c in zip(points, points[1:], points[2:]):
+        u = math.atan2(b[1] - a[1], b[0] - a[0])
+        v = math.atan2(c[1] - b[1], c[0] - b[0])
+        turns.append(math.degrees((v - u + math.pi) % (2 * math.pi) - math.pi))
+    left = sum(t for t in turns if t > 0)
+    right = -sum(t for t in turns if t < 0)
+    return min(left, right)
 
 
 def off_target(points, target, head):

@@ -23,6 +23,8 @@ MIN_SCRIPT = 9.0  # subscripts and charges
 MIN_ARROW = 0.90  # share of a curved arrow's line that was drawn
 MIN_CONTRAST = 4.5
 MIN_LOOP = 18.0  # px, the longer side of a curved arrow's ink
+MIN_LOOP_WIDTH = 12.0  # px, its shorter side: a hook narrower than that reads as a tick
+MIN_LINE = 2.5  # head lengths of line before the head, so the line reads as one
 MIN_BARB = 5.0  # px that a fishhook's barb stands off the line of its head
 
 # Where a head ends: at most END_REACH px from its atom's letters (or its bare vertex), and
@@ -476,9 +478,15 @@ def arrow_size(e, mine, style):
     if mine:
         left, top = min(i.box[0] for i in mine), min(i.box[1] for i in mine)
         right, bottom = max(i.box[2] for i in mine), max(i.box[3] for i in mine)
-        if max(right - left, bottom - top) < MIN_LOOP:
+        if (max(right - left, bottom - top) < MIN_LOOP or
+                min(right - left, bottom - top) < MIN_LOOP_WIDTH):
             found.append(Problem("loops_too_small", f"{name} is a loop of {right - left} x "
                                                     f"{bottom - top} px"))
+        line, _ = curve_parts(e.points, style.head)
+        drawn = sum(math.hypot(b[0] - a[0], b[1] - a[1]) for a, b in zip(line, line[1:]))
+        if drawn < MIN_LINE * style.head:
+            found.append(Problem("loops_too_small", f"{name} has a line of {drawn:.0f} px "
+                                                    "before its head"))
     head = next((i for i in mine if i.kind == "head"), None)
     if e.single and head is not None:
         barb = barb_px(e, head, style)

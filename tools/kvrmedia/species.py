@@ -397,7 +397,8 @@ def charge_text(charge):
 
 def charge_places(spot, extents, size, font_px):
     """Where a charge may go, best first, as (x, baseline): beside a label its upper right,
-    then its upper left, above it, its lower right, below it or its lower left; then (and
+    then its upper left, above it, below it, its lower right or its lower left (where it
+    reads as a subscript); then (and
     beside a bare carbon) all around, the freest directions first, a little further out at
     each round."""
     w, h = extents.x_advance, size * 0.75
@@ -405,8 +406,8 @@ def charge_places(spot, extents, size, font_px):
     if spot.box is not None:
         left, top, right, bottom = spot.box
         places = [(right + 1, top + 0.5 * size), (left - w - 1, top + 0.5 * size),
-                  ((left + right - w) / 2, top - 1), (right + 1, bottom + 0.3 * size),
-                  ((left + right - w) / 2, bottom + h + 1), (left - w - 1, bottom + 0.3 * size)]
+                  ((left + right - w) / 2, top - 1), ((left + right - w) / 2, bottom + h + 1),
+                  (right + 1, bottom + 0.3 * size), (left - w - 1, bottom + 0.3 * size)]
     first = best_direction(spot.occupied(), -math.pi / 4)
     turns = sorted(range(-180, 180, 15), key=abs)
     for out in (0, 1.5, 3, 4.5, 6):
