@@ -657,8 +657,9 @@ def box_distance(box, point):
 
 
 def place_note(element, index, note, layout):
-    """A small note at an atom (a delta sign), clear of its bonds, electrons and labels: in
-    the freest direction if it is clear there, else in the next freest that is."""
+    """A small note at an atom (a delta sign), clear of its bonds, electrons, labels and
+    other notes (two deltas side by side read as one "δ−δ+"): in the freest direction if it
+    is clear there, else in the next freest that is."""
     font_px = layout.font_px
     spot = element.drawing.spots[index]
     cx, cy = element.spot_at(index)
@@ -671,11 +672,14 @@ def place_note(element, index, note, layout):
     size = round(font_px * 0.8)
     width = layout.fonts.width(note, size)
 
+    notes = [b for b in (layout.fonts.ink_box(*n) for n in element.notes) if b is not None]
+
     def clear(box):
         return box is None or (
             clear_of_ink(element.drawing.image, element.drawing.spots,
                          shifted(box, -element.x, -element.y)) and
-            all(box_distance(box, dot) >= layout.style.dot + 1 for dot in element.dots))
+            all(box_distance(box, dot) >= layout.style.dot + 1 for dot in element.dots) and
+            all(boxes_apart(box, other) >= NOTE_GAP for other in notes))
 
     fallback = None
     for angle in [first] + others:
@@ -692,7 +696,12 @@ def place_note(element, index, note, layout):
 
 
 NOTE_TURNS = (30, -30, 60, -60, 90, -90, 120, -120, 150, -150, 180)
+NOTE_GAP = 6  # px between two notes of one structure
 NOTE_SPREAD = math.radians(35)
+
+
+def boxes_apart(a, b):
+    return math.hypot(max(0.0, b[0] - a[2], a[0] - b[2]), max(0.0, b[1] - a[3], a[1] - b[3]))
 
 
 def partial_line(element, ia, ib):
