@@ -8,8 +8,8 @@ from .lint import arrow_problems, element_inks
 from .model import MediaError
 from .scene import (ArrowElement, BracketElement, PlusElement, SpeciesElement,
                     TextElement)
-from .species import (angle_gap, best_direction, clear_of_ink, draw_species, map_index, shifted,
-                      species_key, way_angles)
+from .species import (angle_gap, best_direction, box_distance, clear_of_ink, draw_species,
+                      map_index, shifted, species_key, way_angles)
 
 
 class Box:
@@ -647,13 +647,6 @@ def spread(fixed, free, rounds=40):
 CHARGE_TURNS = [math.radians(d) for d in (0, 12, -12, 24, -24, 36, -36, 48, -48, 60, -60)]
 OUTWARD = (0.0, 1.5, 3.0, 4.5, 6.0)  # px further from the atom, when no turn is clear
 DOT_CLEARANCE = 3.5  # from a dot's centre to the nearest ink of a charge sign
-
-
-def box_distance(box, point):
-    left, top, right, bottom = box
-    dx = max(left - point[0], 0.0, point[0] - right)
-    dy = max(top - point[1], 0.0, point[1] - bottom)
-    return math.hypot(dx, dy)
 
 
 def place_note(element, index, note, layout):

@@ -14,6 +14,7 @@ from .colours import COLOURS, PALETTE, TINT_LEVELS, contrast
 from .render import draw_dash, draw_dots, draw_plus
 from .scene import (ArrowElement, CurvedArrowElement, PlusElement, SpeciesElement,
                     TextElement)
+from .species import box_distance, shifted
 from .text import draw_text, prepare_fonts
 
 # The bars every picture must clear.
@@ -294,7 +295,7 @@ def measure(elements, frame, indices, style, fonts):
     for e in visible:
         if isinstance(e, CurvedArrowElement):
             mine = [i for i in inks if i.owner is e]
-            problems += arrow_end(e, mine, inks)
+            problems += arrow_end(e, inks)
             problems += arrow_size(e, mine, style)
     return figures, problems
 
@@ -336,7 +337,7 @@ def arrow_problems(e, inks, style, fonts):
     """The problems a curved arrow would have in a picture that draws `inks` besides it."""
     mine = element_inks(e, style, fonts)
     found = [p for a in mine for b in inks for p in pair_problems(a, b)]
-    return found + arrow_end(e, mine, inks) + arrow_size(e, mine, style)
+    return found + arrow_end(e, inks) + arrow_size(e, mine, style)
 
 
 def pair_problems(a, b):
@@ -393,9 +394,10 @@ def head_on_bond(head, bond):
     return []
 
 
-def arrow_end(e, mine, inks):
+def arrow_end(e, inks):
     """A head ends at what it is aimed at: an atom's letters, nearer to them than to any bond
-    line, or the middle third of a bond or of the place where a bond forms."""
+    line, or its bare vertex; or the middle third of a bond or of the place where a bond
+    forms."""
     target = e.target
     if target is None:
         return []
@@ -410,7 +412,7 @@ def arrow_end(e, mine, inks):
         else:
             letters = [i for i in inks if i.kind == "label" and i.owner is element and
                        i.key == index]
-            glyph = shifted_box(spot.glyph, element.x, element.y)
+            glyph = shifted(spot.glyph, element.x, element.y)
             reach = min([nearest_in_box(i, tip, glyph) for i in letters] or [math.inf])
             what = "its atom's letters"
         bond, near = nearest_bond(inks, tip)
@@ -438,11 +440,6 @@ def arrow_end(e, mine, inks):
     return []
 
 
-def shifted_box(box, dx, dy):
-    left, top, right, bottom = box
-    return (left + dx, top + dy, right + dx, bottom + dy)
-
-
 def nearest_in_box(ink, point, box):
     xs, ys = ink.pixels()
     inside = (xs >= box[0] - 1) & (xs <= box[2] + 1) & (ys >= box[1] - 1) & (ys <= box[3] + 1)
@@ -455,19 +452,13 @@ def nearest_bond(inks, point):
     """The bond line nearest a point, and its distance."""
     best, far = None, math.inf
     for ink in inks:
-        if ink.kind != "bond" or box_gap(ink.box, point) >= far:
+        if ink.kind != "bond" or box_distance(ink.box, point) >= far:
             continue
         xs, ys = ink.pixels()
         d = float(np.hypot(xs - point[0], ys - point[1]).min())
         if d < far:
             best, far = ink, d
     return best, far
-
-
-def box_gap(box, point):
-    dx = max(box[0] - point[0], 0.0, point[0] - box[2])
-    dy = max(box[1] - point[1], 0.0, point[1] - box[3])
-    return math.hypot(dx, dy)
 
 
 def arrow_size(e, mine, style):

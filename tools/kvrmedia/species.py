@@ -126,6 +126,13 @@ class AtomSpot:
         self.charge_box = shifted(self.charge_box, dx, dy)
 
 
+def box_distance(box, point):
+    left, top, right, bottom = box
+    dx = max(left - point[0], 0.0, point[0] - right)
+    dy = max(top - point[1], 0.0, point[1] - bottom)
+    return math.hypot(dx, dy)
+
+
 def shifted(box, dx, dy):
     if box is None:
         return None
