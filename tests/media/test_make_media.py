@@ -33,8 +33,8 @@ STEMS = ["an_frhal", "ha_sn2"]
 
 
 sys.path.insert(0, os.path.join(ROOT, "tools"))
-from kvrmedia import (colours, describe, layout, lint, model, render, scene,  # noqa: E402
-                      species, text)
+from kvrmedia import (arrows, colours, describe, layout, lint, model, render,  # noqa: E402
+                      scene, species, text)
 
 
 def compiled_table():
@@ -290,6 +290,8 @@ class ReadabilityTest(unittest.TestCase):
                                             lint.MIN_SCRIPT)
                     self.assertGreaterEqual(f["smallest_arrow_fraction"] or 1.0, lint.MIN_ARROW)
                     self.assertGreaterEqual(f["lowest_contrast"], lint.MIN_CONTRAST)
+                    self.assertEqual({key: f[key] for key in lint.COUNTS},
+                                     dict.fromkeys(lint.COUNTS, 0))
                     self.assertEqual(f["problems"], [])
 
 
@@ -811,6 +813,132 @@ class DrawingTest(unittest.TestCase):
                         frame_of([row])
                 else:
                     frame_of([row])
+
+
+def curve_through(start, via, end, steps=40):
+    """Points of the quadratic curve from start to end that passes `via` halfway."""
+    cx, cy = 2 * via[0] - (start[0] + end[0]) / 2, 2 * via[1] - (start[1] + end[1]) / 2
+    return [((1 - t) ** 2 * start[0] + 2 * t * (1 - t) * cx + t * t * end[0],
+             (1 - t) ** 2 * start[1] + 2 * t * (1 - t) * cy + t * t * end[1])
+            for t in (k / steps for k in range(steps + 1))]
+
+
+class LintTest(unittest.TestCase):
+    """Small scenes that break one rule each: the lint names the fault and its elements."""
+
+    def scene(self, items):
+        """A one-row frame without arrows, and its species elements by map number."""
+        self.fonts = text.Fonts()
+        scenes, _ = layout.mechanism_frames([{"frame": 0, "items": items}], 1,
+                                            scene.CLIP_STYLE, self.fonts, {}, "test")
+        atoms = {n: (e, i) for e in scenes[0] if isinstance(e, scene.SpeciesElement)
+                 for n, i in e.drawing.maps.items()}
+        return list(scenes[0]), atoms
+
+    def problems(self, elements):
+        indices = colours.quantise(render.render(elements, 0, scene.CLIP_STYLE))
+        _, problems = lint.measure(elements, 0, indices, scene.CLIP_STYLE, self.fonts)
+        return problems
+
+    def test_each_broken_rule_is_refused_with_its_message(self):
+        def through_own_minus(elements, atoms):
+            # Bromide's pair to the carbon, the line drawn over bromide's own minus.
+            br, i = atoms[1]
+            c, j = atoms[2]
+            spot = br.drawing.spots[i]
+            charge = species.shifted(spot.charge_box, br.x, br.y)
+            start = br.electrons[0][0]
+            via = ((charge[0] + charge[2]) / 2, (charge[1] + charge[3]) / 2)
+            end = c.spot_at(j)
+            return [scene.CurvedArrowElement(0, curve_through(start, via, (end[0] - 6, end[1])),
+                                             False, ("pair", br, i, 0), ("atom", c, j))]
+
+        def on_the_wedge(elements, atoms):
+            # Aimed at the carbon, the head lies on the hashed C-H bond beside it.
+            c, j = atoms[2]
+            h, k = atoms[5]
+            (cx, cy), (hx, hy) = c.spot_at(j), h.spot_at(k)
+            tip = ((cx + hx) / 2, (cy + hy) / 2)
+            start = (tip[0] - 60, tip[1] - 10)
+            return [scene.CurvedArrowElement(0, curve_through(start, (tip[0] - 30, tip[1] - 30),
+                                                              tip), False, None, ("atom", c, j))]
+
+        def delta_on_a_bond(elements, atoms):
+            c, j = atoms[2]
+            o, k = atoms[3]
+            (cx, cy), (ox, oy) = c.spot_at(j), o.spot_at(k)
+            size = 13
+            width = self.fonts.width("δ+", size)
+            c.notes.append(("δ+", (cx + ox) / 2 - width / 2, (cy + oy) / 2 + 0.35 * size,
+                            size))
+            return []
+
+        def small_loop(elements, atoms):
+            # The C-Br pair to Br as a loop of 12 px.
+            c, j = atoms[2]
+            br, k = atoms[3]
+            (cx, cy), (bx, by) = c.spot_at(j), br.spot_at(k)
+            mx, my = (cx + bx) / 2, (cy + by) / 2
+            points = curve_through((mx - 4, my - 3), (mx + 1, my - 13), (mx + 6, my - 5))
+            return [scene.CurvedArrowElement(0, points, False, ("bond", c, (j, k)),
+                                             ("atom", br, k))]
+
+        def thin_barb(elements, atoms):
+            # A fishhook of the usual size whose barb stands 3 px off its line.
+            c, j = atoms[2]
+            br, k = atoms[3]
+            (cx, cy), (bx, by) = c.spot_at(j), br.spot_at(k)
+            points = curve_through(((cx + bx) / 2, cy - 3), ((cx + bx) / 2 + 8, cy - 26),
+                                   (bx + 1, by - 12))
+            arrows.FISHHOOK_BARB = 3.0
+            return [scene.CurvedArrowElement(0, points, True, ("bond", c, (j, k)),
+                                             ("atom", br, k))]
+
+        substrate = {"smiles": "[H:5][C@@:2]([CH3:6])([CH2:7][CH3:8])[Br:3]",
+                     "coords": {"2": [0, 0], "3": [1.5, 0], "5": [-0.5, 1.41],
+                                "6": [-0.63, -1.36], "7": [0.51, -1.41]}}
+        cases = [
+            ("an arrow through its own species' minus",
+             [{"smiles": "[Br-:1]"}, {"plus": True}, {"smiles": "C[CH2:2]Cl"}],
+             through_own_minus,
+             r"^curved arrow from the lone pair of Br of \[Br-:1\] to C of C\[CH2:2\]Cl "
+             r"crosses charge of Br of \[Br-:1\]$"),
+            ("a head on a wedge next to its target atom", [substrate], on_the_wedge,
+             r"^head of curved arrow to C of .* lands on bond (C–H|H–C) of "),
+            ("a delta on a bond line", [{"smiles": "C[CH2:2][OH:3]"}], delta_on_a_bond,
+             r"^note \"δ\+\" of C\[CH2:2\]\[OH:3\] touches bond C–O of "),
+            ("a 12 px loop", [substrate], small_loop,
+             r"^curved arrow from bond C–Br of .* to Br of .* is a loop of 1[0-7] x 1[0-7] px$"),
+            ("a 3 px fishhook barb", [substrate], thin_barb,
+             r"^curved arrow from bond C–Br of .* to Br of .* has a barb of [23]\.\d px$"),
+        ]
+        barb = arrows.FISHHOOK_BARB
+        for name, items, broken, message in cases:
+            with self.subTest(name):
+                elements, atoms = self.scene(items)
+                self.assertEqual(self.problems(elements), [], "the scene itself is clean")
+                try:
+                    found = self.problems(elements + broken(elements, atoms))
+                finally:
+                    arrows.FISHHOOK_BARB = barb
+                self.assertTrue(any(re.search(message, p) for p in found), found)
+
+    def test_the_generators_own_arrows_in_those_scenes_pass(self):
+        # The same faults, left to the generator: it routes round them.
+        rows = [
+            {"frame": 1, "items": [{"smiles": "[Br-:1]", "frame": 0}, {"plus": True, "frame": 0},
+                                   {"smiles": "C[CH2:2]Cl", "frame": 0}],
+             "arrows": [{"from": {"pair": 1}, "to": {"atom": 2}}]},
+            {"frame": 1, "items": [{"smiles": "[H:5][C@@:2]([CH3:6])([CH2:7][CH3:8])[Br:3]",
+                                    "frame": 0,
+                                    "coords": {"2": [0, 0], "3": [1.5, 0], "5": [-0.5, 1.41],
+                                               "6": [-0.63, -1.36], "7": [0.51, -1.41]}}],
+             "arrows": [{"from": {"bond": [2, 3]}, "to": {"atom": 3}, "kind": "single"}]},
+        ]
+        for row in rows:
+            with self.subTest(row=row["items"][0]["smiles"]):
+                _, _, problems = frame_of([row])
+                self.assertEqual(problems, [])
 
 
 if __name__ == "__main__":

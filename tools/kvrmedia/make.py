@@ -13,7 +13,7 @@ from .bitmaps import avi_bytes, bmp_bytes
 from .colours import make_palette, quantise
 from .layout import mechanism_frames, overall_scene
 from .describe import clip_text, drawing_text
-from .lint import failures, measure
+from .lint import counts, failures, measure
 from .model import DATA_FOLDER, TABLE_PROGRAM, MediaError, load_reaction, read_reaction_table
 from .render import render, write_png
 from .scene import CLIP_STYLE, DRAWING_STYLE
@@ -64,12 +64,12 @@ def lint_pictures(name, pictures, style, fonts, report):
     for k, picture in enumerate(pictures):
         figures, problems = measure(picture.elements, picture.frame, picture.indices, style,
                                     fonts)
-        frames.append({"frame": k, "smallest_bond": figures["bond"],
-                       "smallest_label": figures["label"],
-                       "smallest_script": figures["script"],
-                       "smallest_arrow_fraction": figures["arrow"],
-                       "lowest_contrast": figures["contrast"],
-                       "overlaps": len(problems), "problems": problems})
+        frames.append(dict({"frame": k, "smallest_bond": figures["bond"],
+                            "smallest_label": figures["label"],
+                            "smallest_script": figures["script"],
+                            "smallest_arrow_fraction": figures["arrow"],
+                            "lowest_contrast": figures["contrast"],
+                            "problems": problems}, **counts(problems)))
         found += [f"{name} frame {k}: {what}" for what in failures(figures, problems)]
     report[name] = frames
     return found
