@@ -58,7 +58,7 @@ TEST(ReviewLogTest, AppendedReviewsReadBackInOrderAsLinesOfTheirOwn) {
                                          "2026-01-05T09:10:00Z ah_acbas Again\r\n"
                                          "2026-01-06T10:00:00Z et_willm Easy\r\n");
     const ReviewLogReading reading = ReadReviewLog(path);
-    EXPECT_TRUE(reading.opened);
+    EXPECT_FALSE(reading.unreadable);
     EXPECT_EQ(reading.skippedLines, 0);
     EXPECT_EQ(RecordsOf(reading),
               std::vector<ReviewRecord>(std::begin(records), std::end(records)));
@@ -121,7 +121,7 @@ TEST(ReviewLogTest, ReaderKeepsReviewsAndCountsWhatIsNot) {
 TEST(ReviewLogTest, MissingLogReadsAsNoReviews) {
     TempFolder home;
     const ReviewLogReading reading = ReadReviewLog(home.file(kReviewLogName));
-    EXPECT_FALSE(reading.opened);
+    EXPECT_FALSE(reading.unreadable);
     EXPECT_TRUE(reading.reviews.empty());
     EXPECT_FALSE(home.exists(kReviewLogName));
 }

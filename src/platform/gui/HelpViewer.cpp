@@ -6,25 +6,58 @@
 #include "platform/gui/Spoken.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QKeySequence>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTextBrowser>
+#include <QUrl>
 #include <QVBoxLayout>
+
+#include <cstdint>
 
 namespace {
 
 constexpr int kTopTopic = 1;
+// The help file and each file it names, a hundred times the manual: more is no help file
+// and would take all memory to lay out.
+constexpr std::uint64_t kMostHelpBytes = std::uint64_t{4} << 20;
 
 } // namespace
+
+// The help text, which reads the pictures and pages the help file names itself: only
+// regular files beside the help file (or named by their whole path), bounded as the help
+// file is, so that a FIFO or a device named there cannot hold the window.
+class HelpText final : public QTextBrowser {
+public:
+    explicit HelpText(QWidget* parent) : QTextBrowser(parent) {}
+
+    // The folder the help file is in, as the system's bytes, with its slash.
+    std::string folder;
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override {
+        if (!name.isRelative() && !name.isLocalFile())
+            return {};
+        const QString file = name.isLocalFile() ? name.toLocalFile() : name.path();
+        if (file.isEmpty())
+            return {};
+        const std::string bytesOfName = QFile::encodeName(file).toStdString();
+        const auto bytes = ReadFileBytes(
+            bytesOfName.front() == '/' ? bytesOfName : folder + bytesOfName, kMostHelpBytes);
+        if (!bytes)
+            return {};
+        if (type == QTextDocument::HtmlResource)
+            return DecodeText(*bytes);
+        return QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size()));
+    }
+};
 
 HelpViewer::HelpViewer() = default;
 
 HelpViewer::~HelpViewer() = default;
 
 void HelpViewer::Open(const std::string& path, int topic, QWidget* owner) {
-    const auto bytes = ReadFileBytes(path);
+    const auto bytes = ReadFileBytes(path, kMostHelpBytes);
     if (!bytes) {
         ShowMessageBox(owner, "Cannot open the help file " + path, "Help", MsgIcon::Warning);
         return;
@@ -34,7 +67,7 @@ void HelpViewer::Open(const std::string& path, int topic, QWidget* owner) {
         SetAccessibleRole(window.get(), QAccessible::Window);
         window->setWindowTitle(QStringLiteral("Kalvenor 32 Help"));
         window->resize(640, 480);
-        text = new QTextBrowser(window.get());
+        text = new HelpText(window.get());
         text->setAccessibleName(QStringLiteral("Help topics"));
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
@@ -44,8 +77,7 @@ void HelpViewer::Open(const std::string& path, int topic, QWidget* owner) {
         QObject::connect(close, &QShortcut::activated, window.get(), &QWidget::close);
     }
     // Pictures and other pages named in the file are found beside it.
-    text->setSearchPaths(
-        {QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).absolutePath()});
+    text->folder = path.substr(0, path.rfind('/') + 1);
     text->setHtml(DecodeText(*bytes));
     window->show();
     window->raise();
