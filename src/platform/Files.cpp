@@ -191,12 +191,12 @@ bool LineReader::Fill() {
     return true;
 }
 
-bool LineReader::TakeLongLine(std::string& line) {
+bool LineReader::TakeLongLine(std::string_view& line) {
     if (limits.longer == LongLines::Fail) {
         failed = atEnd = true;
         return false;
     }
-    line.assign(buffer, at, limits.length);
+    line = std::string_view(buffer).substr(at, limits.length);
     at += limits.length;
     skipping = limits.longer == LongLines::Cut;
     return true;
@@ -216,7 +216,7 @@ bool LineReader::SkipRestOfLine() {
     }
 }
 
-bool LineReader::Next(std::string& line) {
+bool LineReader::Next(std::string_view& line) {
     // A line is decided once its line feed is found within the limit and a carriage
     // return, or the bytes show that it goes on.
     const std::size_t window = limits.length + 2;
@@ -235,11 +235,7 @@ bool LineReader::Next(std::string& line) {
                 --length;
             if (length > limits.length)
                 return TakeLongLine(line);
-            // Files of millions of empty lines are read at the speed of the disk.
-            if (length == 0)
-                line.clear();
-            else
-                line.assign(buffer, at, length);
+            line = std::string_view(buffer.data() + at, length);
             at = lineFeed + 1;
             return true;
         }
@@ -252,11 +248,23 @@ bool LineReader::Next(std::string& line) {
             // The last line, without a line end.
             if (buffer.size() - at > limits.length)
                 return TakeLongLine(line);
-            line.assign(buffer, at);
+            line = std::string_view(buffer).substr(at);
             at = buffer.size();
             return true;
         }
     }
+}
+
+bool LineReader::Next(std::string& line) {
+    std::string_view view;
+    if (!Next(view))
+        return false;
+    // Files of millions of empty lines are read at the speed of the disk.
+    if (view.empty())
+        line.clear();
+    else
+        line.assign(view);
+    return true;
 }
 
 std::optional<std::string> LineReader::Rest(std::uint64_t mostBytes) {

@@ -66,6 +66,8 @@ public:
     bool IsOpen() const { return fd >= 0; }
     // The next line, or false at the end of the file or when reading fails.
     bool Next(std::string& line);
+    // The same as a view into the reader, good until it reads on.
+    bool Next(std::string_view& line);
     // Whether reading stopped at a failure, a line that fails or the limit of the file's
     // bytes, rather than at the end of the file.
     bool Failed() const { return failed || passedLimit; }
@@ -77,7 +79,7 @@ private:
     // Reads another block; false at the end of the file, at the limit or on a failure.
     bool Fill();
     // Takes a line known to be longer than the limit as the limits say.
-    bool TakeLongLine(std::string& line);
+    bool TakeLongLine(std::string_view& line);
     // Passes the rest of a cut line; false when the file ends first.
     bool SkipRestOfLine();
 

@@ -147,13 +147,13 @@ ReviewLogReading ReadReviewLog(const std::string& path) {
 
     ReviewTimeReader times;
     // No field of a review holds a zero byte, so a line with one is skipped.
-    for (std::string line; reader.Next(line);) {
+    for (std::string_view line; reader.Next(line);) {
         if (line.size() > kLongestLine)
             ++reading.skippedLines;
         else if (const auto review = ParseReviewLine(line, times))
             reading.reviews.push_back(
                 {review->time, reading.stems.Add(review->stem), review->grade});
-        else if (line.find_first_not_of(" \t\r") != std::string::npos)
+        else if (line.find_first_not_of(" \t\r") != std::string_view::npos)
             ++reading.skippedLines; // an empty line is no review and no damage either
     }
     reading.unreadable = reader.Failed();

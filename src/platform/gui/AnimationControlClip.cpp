@@ -22,9 +22,10 @@ constexpr std::uint64_t kMaxPixels = std::uint64_t{4096} * 4096;
 // Headers are a few hundred bytes, an index 16 a frame; more is not a clip of ours.
 constexpr std::uint32_t kMaxHeaderBytes = 1 << 20;
 // The walks through the file's chunks stop after this many, whatever the headers claim:
-// a clip has a handful at the top and a few for each frame among the frames.
+// a clip has a handful at the top, and among the frames each frame with its 'rec ' list
+// and a pad beside it.
 constexpr std::size_t kMaxTopChunks = 256;
-constexpr std::size_t kMaxFrameListChunks = 16 * kMaxFrames;
+constexpr std::size_t kMaxFrameListChunks = 4 * kMaxFrames;
 // The chunk headers of a walk are read a block at a time.
 constexpr std::size_t kWalkBlockBytes = 4096;
 // Uncompressed frames are read a few rows at a time, so that no copy of a frame is kept.
@@ -103,7 +104,7 @@ public:
     WalkReader(int file, std::uint64_t fileSize) : file(file), fileSize(fileSize) {}
 
     bool Read(std::uint64_t offset, void* into, std::size_t size) {
-        if (size > kWalkBlockBytes)
+        if (size == 0 || size > kWalkBlockBytes)
             return ReadAt(file, offset, into, size);
         if (offset < start || offset - start + size > block.size()) {
             if (offset >= fileSize || fileSize - offset < size)

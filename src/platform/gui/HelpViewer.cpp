@@ -6,6 +6,7 @@
 #include "platform/gui/Spoken.h"
 
 #include <QFile>
+#include <QImage>
 #include <QKeySequence>
 #include <QScrollBar>
 #include <QShortcut>
@@ -14,6 +15,8 @@
 #include <QVBoxLayout>
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -35,20 +38,36 @@ public:
     std::string folder;
 
 protected:
+    // Never nothing: for nothing, the document would open the file itself by its name,
+    // whatever it is, and so would the layout of a picture for anything but a picture.
     QVariant loadResource(int type, const QUrl& name) override {
-        if (!name.isRelative() && !name.isLocalFile())
-            return {};
-        const QString file = name.isLocalFile() ? name.toLocalFile() : name.path();
-        if (file.isEmpty())
-            return {};
-        const std::string bytesOfName = QFile::encodeName(file).toStdString();
-        const auto bytes = ReadFileBytes(
-            bytesOfName.front() == '/' ? bytesOfName : folder + bytesOfName, kMostHelpBytes);
-        if (!bytes)
-            return {};
+        const std::optional<std::string> bytes = ReadNamed(name);
+        const QByteArray data =
+            bytes ? QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size())) : QByteArray();
+        if (type == QTextDocument::ImageResource) {
+            QImage picture = QImage::fromData(data);
+            if (picture.isNull()) { // a picture that cannot be shown takes no room
+                picture = QImage(1, 1, QImage::Format_ARGB32);
+                picture.fill(Qt::transparent);
+            }
+            return picture;
+        }
         if (type == QTextDocument::HtmlResource)
-            return DecodeText(*bytes);
-        return QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size()));
+            return DecodeText(bytes.value_or(std::string()));
+        return data;
+    }
+
+private:
+    // The file a name in the help file stands for, beside it unless named whole; nothing
+    // for what is not a regular file within the bound, or not on this machine.
+    std::optional<std::string> ReadNamed(const QUrl& name) const {
+        if (!name.isRelative() && !name.isLocalFile())
+            return std::nullopt;
+        const std::string file =
+            QFile::encodeName(name.isLocalFile() ? name.toLocalFile() : name.path()).toStdString();
+        if (file.empty())
+            return std::nullopt;
+        return ReadFileBytes(file.front() == '/' ? file : folder + file, kMostHelpBytes);
     }
 };
 

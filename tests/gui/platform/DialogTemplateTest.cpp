@@ -578,13 +578,16 @@ TEST(HelpViewerTest, AHelpFileFarLargerThanTheManualIsReportedAtOnce) {
 TEST(HelpViewerTest, APictureThatIsNoFileShowsNothingAndHoldsNothing) {
     MessageRecorder boxes;
     TempFolder home;
-    QImage picture(4, 4, QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    ASSERT_TRUE(picture.save(QString::fromStdString(home.file("drawn.png"))));
+    QImage drawn(4, 4, QImage::Format_RGB32);
+    drawn.fill(Qt::red);
+    ASSERT_TRUE(drawn.save(QString::fromStdString(home.file("drawn.png"))));
     const std::string fifo = home.file("pipe.png");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    home.write("kalvenor.hlp", "<html><body><p>Help</p><img src=\"pipe.png\">"
-                               "<img src=\"missing.png\"><img src=\"drawn.png\"></body></html>");
+    // By every name: relative, whole and as a URL.
+    home.write("kalvenor.hlp", "<html><body><p>Help</p><img src=\"pipe.png\"><img src=\"" + fifo +
+                                   "\"><img src=\"file://" + fifo +
+                                   "\"><img src=\"missing.png\"><img src=\"drawn.png\">"
+                                   "</body></html>");
     // Should Help wait on the FIFO, a writer comes after a while to end the wait, and the
     // test fails instead of hanging.
     std::atomic<bool> shown = false;
@@ -609,13 +612,14 @@ TEST(HelpViewerTest, APictureThatIsNoFileShowsNothingAndHoldsNothing) {
     EXPECT_FALSE(rescued) << "Help waited on the FIFO";
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->toPlainText().left(4), QStringLiteral("Help"));
-    const auto resource = [window](const char* name) {
-        return window->document()->resource(QTextDocument::ImageResource,
-                                            QUrl(QString::fromLatin1(name)));
+    const auto picture = [window](const std::string& name) {
+        return qvariant_cast<QImage>(window->document()->resource(
+            QTextDocument::ImageResource, QUrl(QString::fromStdString(name))));
     };
-    EXPECT_FALSE(resource("pipe.png").isValid());
-    EXPECT_FALSE(resource("missing.png").isValid());
-    EXPECT_TRUE(resource("drawn.png").isValid()) << "a picture beside the help shows";
+    for (const std::string& name :
+         {std::string("pipe.png"), fifo, "file://" + fifo, std::string("missing.png")})
+        EXPECT_NE(picture(name).size(), drawn.size()) << name;
+    EXPECT_EQ(picture("drawn.png"), drawn) << "a picture beside the help shows";
     EXPECT_TRUE(boxes.shown.empty());
 }
 
