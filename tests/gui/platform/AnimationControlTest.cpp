@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -248,9 +247,7 @@ TEST_F(AnimationControlTest, AClipPaddedToHundredsOfMegabytesOpensOrIsRefusedAtO
         AviClip clip;
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(clip.Open(path.c_str()), c.frames > 0);
-        const std::chrono::duration<double, std::milli> took =
-            std::chrono::steady_clock::now() - start;
-        std::printf("%s, padded to 256 MiB: opened in %.2f ms\n", c.name, took.count());
+        const auto took = std::chrono::steady_clock::now() - start;
         EXPECT_EQ(clip.FrameCount(), c.frames);
         EXPECT_LT(took, std::chrono::seconds(10)) << "a hang";
     }
