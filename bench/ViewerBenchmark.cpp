@@ -1,5 +1,5 @@
 // How fast the viewer loads a reaction, how much memory a session of loads keeps, and how
-// much a scrolling ticker costs.
+// much a scrolling ticker costs, and how fast a clip padded to hundreds of megabytes opens.
 //
 // When KVR_BENCH_MEDIA names a folder with the generated media in dib/ and avi/
 // (build/media), the generated_media load and the resident memory benchmarks run on them.
@@ -8,6 +8,7 @@
 #include "catalogue/LList.h"
 #include "configs/StartDialog.h"
 #include "platform/Files.h"
+#include "platform/gui/AnimationControlClip.h"
 #include "settings/AppFlags.h"
 #include "settings/Options.h"
 #include "shell/KVRFrameWin.h"
@@ -15,6 +16,7 @@
 #include "shell/MainDialog.h"
 #include "support/AviWriter.h"
 #include "support/MessageRecorder.h"
+#include "support/TempFolder.h"
 #include "support/TestHome.h"
 #include "widgets/KVRGadgetWindow.h"
 #include "widgets/KVRStatic.h"
@@ -22,6 +24,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -286,6 +289,30 @@ BENCHMARK(BM_ChooserWithManyNames)
     ->Arg(1000000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// Opening a clip of 10 run-length frames padded with zeros to 256 MiB (a sparse file), its
+// RIFF header claiming 4 GiB, as a damaged clip may be: its chunks are walked up to their
+// bound, out of blocks of the file.
+void BM_OpenPaddedClip(benchmark::State& state) {
+    TempFolder folder;
+    std::string clip =
+        WriteAvi(TestClipFrames(10, 64, 32), 64, 32, TestClipPalette(), AviCompression::Rle8);
+    for (int i = 0; i < 4; ++i)
+        clip[4 + i] = '\xFF';
+    folder.write("padded.avi", clip);
+    const std::string path = folder.file("padded.avi");
+    if (!QFile::resize(QString::fromStdString(path), qint64{256} << 20)) {
+        state.SkipWithError("the clip could not be padded");
+        return;
+    }
+    AviClip reader;
+    for (auto _ : state)
+        if (!reader.Open(path.c_str())) {
+            state.SkipWithError("the padded clip did not open");
+            break;
+        }
+}
+BENCHMARK(BM_OpenPaddedClip)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

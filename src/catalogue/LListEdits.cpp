@@ -157,7 +157,8 @@ bool KeepsOldLine(const Node& p, EditKey key) {
 } // namespace
 
 void LList::ReadInKvr32Ext() {
-    LineReader reader(JoinPath(options.kvr_path, kEditsFileName));
+    // A line cut at the reader's limit, far past the longest field, reads as it would whole.
+    LineReader reader(JoinPath(options.kvr_path, kEditsFileName), {.longer = LongLines::Cut});
     for (std::string line; reader.Next(line);) {
         const auto entry = ParseEditLine(line);
         Node* p = entry ? FindByStem(entry->stem) : nullptr;

@@ -17,6 +17,10 @@ namespace {
 // A reader takes at most this many characters as one line; the rest of a longer line
 // is read as the following line.
 constexpr std::size_t kReadLineLength = 4998;
+constexpr LineLimits kReadLines{.length = kReadLineLength, .longer = LongLines::Split};
+// The lines past the twenty are kept through a rewrite; far more than a student's
+// configurations, a file that is no configuration file is not rewritten.
+constexpr std::uint64_t kMostUnreadBytes = std::uint64_t{16} << 20;
 // A table line is a buffer of 5000 bytes.
 constexpr std::size_t kTableLineLength = 4999;
 // The gathered reaction text of a load stays below this length.
@@ -27,7 +31,7 @@ std::string ConfigPath(const Options& options) {
 }
 
 LineReader ConfigLines(const Options& options) {
-    return LineReader(ConfigPath(options), kReadLineLength);
+    return LineReader(ConfigPath(options), kReadLines);
 }
 
 void NoticeUnreadLines() {
@@ -96,7 +100,7 @@ bool WriteOut(const Options& options, const ConfigTable& table, std::string_view
 bool ReadConfigTable(const Options& options, ConfigTable& table, std::string* unread) {
     Initialize(table);
     const std::string path = ConfigPath(options);
-    LineReader reader(path, kReadLineLength);
+    LineReader reader(path, kReadLines);
     if (!reader.IsOpen())
         return !FileExists(path);
     int held = 0;
@@ -104,7 +108,7 @@ bool ReadConfigTable(const Options& options, ConfigTable& table, std::string* un
     while (held < kConfigLines && reader.Next(table[held]))
         if (!table[held].empty())
             ++held;
-    const std::optional<std::string> rest = reader.Rest();
+    const std::optional<std::string> rest = reader.Rest(kMostUnreadBytes);
     if (!rest) {
         Initialize(table);
         return false;

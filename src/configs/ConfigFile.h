@@ -25,7 +25,7 @@ bool WriteOut(const Options& options, const ConfigTable& table, std::string_view
 
 // Reads the first 20 non-empty lines, and gives what follows them as `unread`; a missing
 // file leaves the table empty. False, with an empty table, when the file is there but
-// cannot be read.
+// cannot be read, or holds far more after those lines than configurations would.
 bool ReadConfigTable(const Options& options, ConfigTable& table, std::string* unread = nullptr);
 
 // The names the save and delete dialogs list: those of the first 20 lines that are

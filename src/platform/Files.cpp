@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <thread>
@@ -24,20 +25,6 @@ constexpr std::size_t kBlockSize = 64 * 1024;
 mode_t KindOf(std::string_view path) {
     struct stat status {};
     return stat(std::string(path).c_str(), &status) == 0 ? status.st_mode & S_IFMT : 0;
-}
-
-// A plain file opened for reading, or -1.
-int OpenPlainFile(std::string_view path) {
-    if (KindOf(path) != S_IFREG)
-        return -1;
-    // Not blocked by a FIFO put at the name after the look.
-    const int fd = open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    struct stat status {};
-    if (fd >= 0 && (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
-        close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 // Appends up to `size` bytes read from `fd`; the count read, 0 at the end, -1 on failure.
@@ -70,8 +57,26 @@ bool FileExists(std::string_view path) {
     return KindOf(path) == S_IFREG;
 }
 
+int OpenRegularFile(std::string_view path) {
+    const std::string name(path);
+    if (KindOf(name) != S_IFREG)
+        return -1;
+    // Should a FIFO be put at the name since the look, O_NONBLOCK keeps the open from
+    // waiting for a writer; on a regular file it changes nothing.
+    int fd = -1;
+    do
+        fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    while (fd < 0 && errno == EINTR);
+    struct stat status {};
+    if (fd >= 0 && (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 std::optional<std::string> ReadFileBytes(std::string_view path, std::uint64_t mostBytes) {
-    const int fd = OpenPlainFile(path);
+    const int fd = OpenRegularFile(path);
     if (fd < 0)
         return std::nullopt;
     struct stat status {};
@@ -90,21 +95,16 @@ std::optional<std::string> ReadFileBytes(std::string_view path, std::uint64_t mo
     return bytes;
 }
 
-LineReader::LineReader(std::size_t pieceLength, int fd, bool fromBytes)
-    : pieceLength(pieceLength), fd(fd), fromBytes(fromBytes), atEnd(fromBytes) {}
-
-LineReader::LineReader(std::string_view path, std::size_t pieceLength)
-    : LineReader(pieceLength, OpenPlainFile(path), false) {}
-
-LineReader LineReader::OfBytes(std::string_view bytes, std::size_t pieceLength) {
-    LineReader reader(pieceLength, -1, true);
-    reader.buffer = bytes;
-    return reader;
+LineReader::LineReader(std::string_view path, LineLimits limits)
+    : limits(limits), fd(OpenRegularFile(path)) {
+    // Room for a line feed and a carriage return after the longest line.
+    this->limits.length = std::min(limits.length, std::numeric_limits<std::size_t>::max() - 2);
 }
 
 LineReader::LineReader(LineReader&& other) noexcept
-    : pieceLength(other.pieceLength), fd(std::exchange(other.fd, -1)), fromBytes(other.fromBytes),
-      atEnd(other.atEnd), failed(other.failed), buffer(std::move(other.buffer)), at(other.at),
+    : limits(other.limits), fd(std::exchange(other.fd, -1)), readBytes(other.readBytes),
+      atEnd(other.atEnd), failed(other.failed), passedLimit(other.passedLimit),
+      skipping(other.skipping), buffer(std::move(other.buffer)), at(other.at),
       searched(other.searched) {}
 
 LineReader::~LineReader() {
@@ -118,95 +118,122 @@ bool LineReader::Fill() {
     // The bytes already taken are dropped once they are most of the buffer.
     if (at > buffer.size() / 2) {
         buffer.erase(0, at);
-        searched -= at;
+        searched = searched > at ? searched - at : 0;
         at = 0;
     }
-    const ssize_t got = ReadBlock(fd, buffer, kBlockSize);
+    // One byte past the limit tells whether the file goes on.
+    std::size_t size = kBlockSize;
+    if (limits.mostBytes != kAnySize)
+        size = static_cast<std::size_t>(
+            std::min<std::uint64_t>(size, limits.mostBytes - readBytes + 1));
+    const ssize_t got = ReadBlock(fd, buffer, size);
     if (got <= 0) {
         atEnd = true;
         failed = got < 0;
         return false;
     }
+    readBytes += static_cast<std::uint64_t>(got);
+    if (readBytes > limits.mostBytes) {
+        buffer.pop_back();
+        passedLimit = atEnd = true;
+        return got > 1;
+    }
     return true;
 }
 
-bool LineReader::Next(std::string& line) {
-    // A piece is decided once the line feed is found within its length and a carriage
-    // return, or the bytes show that the line goes on.
-    const std::size_t window = pieceLength >= kWholeLines - 2 ? kWholeLines : pieceLength + 2;
+bool LineReader::TakeLongLine(std::string_view& line) {
+    if (limits.longer == LongLines::Fail) {
+        failed = atEnd = true;
+        return false;
+    }
+    line = std::string_view(buffer).substr(at, limits.length);
+    at += limits.length;
+    skipping = limits.longer == LongLines::Cut;
+    return true;
+}
+
+bool LineReader::SkipRestOfLine() {
     for (;;) {
-        const std::size_t end =
-            window == kWholeLines ? buffer.size() : std::min(buffer.size(), at + window);
+        const void* lineFeed = std::memchr(buffer.data() + at, '\n', buffer.size() - at);
+        if (lineFeed != nullptr) {
+            at = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - buffer.data()) + 1;
+            skipping = false;
+            return true;
+        }
+        at = buffer.size();
+        if (!Fill())
+            return false;
+    }
+}
+
+bool LineReader::Next(std::string_view& line) {
+    // A line is decided once its line feed is found within the limit and a carriage
+    // return, or the bytes show that it goes on.
+    const std::size_t window = limits.length + 2;
+    for (;;) {
+        if (skipping && !SkipRestOfLine())
+            return false;
+        const std::size_t end = at + std::min(window, buffer.size() - at);
         searched = std::max(searched, at);
-        const std::size_t lineFeed =
-            searched < end ? buffer.find('\n', searched) : std::string::npos;
-        if (lineFeed != std::string::npos && lineFeed < end) {
+        const void* found =
+            searched < end ? std::memchr(buffer.data() + searched, '\n', end - searched) : nullptr;
+        if (found != nullptr) {
+            const auto lineFeed =
+                static_cast<std::size_t>(static_cast<const char*>(found) - buffer.data());
             std::size_t length = lineFeed - at;
             if (length > 0 && buffer[lineFeed - 1] == '\r')
                 --length;
-            if (length <= pieceLength) {
-                // Files of millions of empty lines are read at the speed of the disk.
-                if (length == 0)
-                    line.clear();
-                else
-                    line.assign(buffer, at, length);
-                at = lineFeed + 1;
-                return true;
-            }
-            line.assign(buffer, at, pieceLength);
-            at += pieceLength;
+            if (length > limits.length)
+                return TakeLongLine(line);
+            line = std::string_view(buffer.data() + at, length);
+            at = lineFeed + 1;
             return true;
         }
         searched = end;
-        if (end - at >= window) {
-            line.assign(buffer, at, pieceLength);
-            at += pieceLength;
-            return true;
-        }
+        if (end - at >= window)
+            return TakeLongLine(line);
         if (!Fill()) {
             if (failed || at == buffer.size())
                 return false;
             // The last line, without a line end.
-            const std::size_t length = std::min(buffer.size() - at, pieceLength);
-            line.assign(buffer, at, length);
-            at += length;
+            if (buffer.size() - at > limits.length)
+                return TakeLongLine(line);
+            line = std::string_view(buffer).substr(at);
+            at = buffer.size();
             return true;
         }
     }
 }
 
-std::optional<std::string> LineReader::Rest() {
+bool LineReader::Next(std::string& line) {
+    std::string_view view;
+    if (!Next(view))
+        return false;
+    // Files of millions of empty lines are read at the speed of the disk.
+    if (view.empty())
+        line.clear();
+    else
+        line.assign(view);
+    return true;
+}
+
+std::optional<std::string> LineReader::Rest(std::uint64_t mostBytes) {
+    if (skipping)
+        SkipRestOfLine();
     // Read into the buffer itself, sized once for the file, so the rest is held only once.
     buffer.erase(0, at);
     searched = at = 0;
     struct stat status {};
-    if (fd >= 0 && fstat(fd, &status) == 0)
-        buffer.reserve(static_cast<std::size_t>(status.st_size));
-    while (Fill()) {
+    if (fd >= 0 && fstat(fd, &status) == 0 &&
+        static_cast<std::uint64_t>(status.st_size) > readBytes)
+        buffer.reserve(buffer.size() +
+                       static_cast<std::size_t>(std::min<std::uint64_t>(
+                           static_cast<std::uint64_t>(status.st_size) - readBytes, mostBytes)));
+    while (buffer.size() <= mostBytes && Fill()) {
     }
-    if (failed)
+    if (Failed() || buffer.size() > mostBytes)
         return std::nullopt;
     return std::move(buffer);
-}
-
-std::vector<std::string> SplitLines(std::string_view bytes, std::size_t pieceLength) {
-    LineReader reader = LineReader::OfBytes(bytes, pieceLength);
-    std::vector<std::string> lines;
-    for (std::string line; reader.Next(line);)
-        lines.push_back(line);
-    return lines;
-}
-
-std::optional<std::vector<std::string>> ReadLines(std::string_view path) {
-    LineReader reader(path);
-    if (!reader.IsOpen())
-        return std::nullopt;
-    std::vector<std::string> lines;
-    for (std::string line; reader.Next(line);)
-        lines.push_back(line);
-    if (reader.Failed())
-        return std::nullopt;
-    return lines;
 }
 
 std::string JoinLines(const std::vector<std::string>& lines) {

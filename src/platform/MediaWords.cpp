@@ -3,19 +3,18 @@
 #include "platform/Files.h"
 #include "platform/FixedText.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 namespace {
 
 std::vector<std::string> ReadCutLines(std::string_view path) {
-    QFile file(QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size()))));
-    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray start = file.read(kMaxMediaTextBytes);
-    std::vector<std::string> lines = SplitLines(std::string_view(start.constData(), start.size()));
-    for (std::string& line : lines)
+    // A byte past the longest line shows whether a character goes on across the cut.
+    LineReader reader(path, {.length = kMaxMediaLineBytes + 1,
+                             .longer = LongLines::Cut,
+                             .mostBytes = kMaxMediaTextBytes});
+    std::vector<std::string> lines;
+    for (std::string line; reader.Next(line);) {
         line.resize(CutLength(line, kMaxMediaLineBytes));
+        lines.push_back(line);
+    }
     return lines;
 }
 

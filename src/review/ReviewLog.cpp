@@ -6,9 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
-#include <memory>
 
 namespace {
 
@@ -20,8 +17,6 @@ constexpr std::size_t kShortestLine = 28;
 // The most reviews room is made for before reading (64 MB); past it the list grows as it
 // fills, as a huge file need not hold reviews at all.
 constexpr std::size_t kMostReserved = std::size_t{1} << 22;
-// Large enough that the file is read in few calls, small enough to stay in the cache.
-constexpr std::size_t kBlockSize = 64 * 1024;
 
 constexpr Grade kGrades[] = {Grade::Again, Grade::Hard, Grade::Good, Grade::Easy};
 // By grade number, measured once rather than a line.
@@ -110,21 +105,23 @@ ReviewLogReading ReadReviewLog(const std::string& path) {
         return reading;
     // Held while the log is read or appended to, so that no reader sees half an append.
     const FileLock lock(path);
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                               &std::fclose);
-    if (!file)
+    // One byte past the longest line that reads tells a longer one, which is skipped
+    // without being kept.
+    LineReader reader(path, {.length = kLongestLine + 1, .longer = LongLines::Cut});
+    if (!reader.IsOpen()) {
+        reading.unreadable = true;
         return reading;
-    reading.opened = true;
+    }
     // Room for as many reviews as the file could hold, so that the list is not moved as it
     // grows; pages never written take no memory.
     struct stat status {};
-    if (fstat(fileno(file.get()), &status) == 0 && status.st_size > 0)
+    if (stat(path.c_str(), &status) == 0 && status.st_size > 0)
         reading.reviews.reserve(
             std::min(static_cast<std::size_t>(status.st_size) / kShortestLine, kMostReserved));
 
     ReviewTimeReader times;
     // No field of a review holds a zero byte, so a line with one is skipped.
-    const auto takeLine = [&reading, &times](std::string_view line) {
+    for (std::string_view line; reader.Next(line);) {
         if (line.size() > kLongestLine)
             ++reading.skippedLines;
         else if (const auto review = ParseReviewLine(line, times))
@@ -132,37 +129,8 @@ ReviewLogReading ReadReviewLog(const std::string& path) {
                 {review->time, reading.stems.Add(review->stem), review->grade});
         else if (line.find_first_not_of(" \t\r") != std::string_view::npos)
             ++reading.skippedLines; // an empty line is no review and no damage either
-    };
-    // A line cut by the end of a block is moved to the front and the next block read after
-    // it; one longer than any review is dropped there and skipped at its line end.
-    std::vector<char> block(kBlockSize);
-    std::size_t held = 0;
-    bool overlong = false;
-    std::size_t got = 0;
-    while ((got = std::fread(block.data() + held, 1, block.size() - held, file.get())) > 0) {
-        const char* at = block.data();
-        const char* const end = at + held + got;
-        while (const char* lineEnd = static_cast<const char*>(
-                   std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) {
-            if (overlong)
-                ++reading.skippedLines;
-            else
-                takeLine(std::string_view(at, static_cast<std::size_t>(lineEnd - at)));
-            overlong = false;
-            at = lineEnd + 1;
-        }
-        held = static_cast<std::size_t>(end - at);
-        if (overlong || held > kLongestLine) {
-            overlong = true;
-            held = 0;
-        } else {
-            std::memmove(block.data(), at, held);
-        }
     }
-    if (overlong)
-        ++reading.skippedLines;
-    else if (held > 0)
-        takeLine(std::string_view(block.data(), held));
+    reading.unreadable = reader.Failed();
     return reading;
 }
 

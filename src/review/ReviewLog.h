@@ -64,12 +64,14 @@ struct ReviewLogReading {
     StemTable stems;                     // of the reviews, in the order the file first names them
     std::vector<NumberedReview> reviews; // in file order
     int skippedLines = 0;                // neither reviews nor empty
-    bool opened = false;                 // false when there was no file to read
+    // There, but no regular file, or not read to its end; the reviews before what failed
+    // are read.
+    bool unreadable = false;
 };
 
-// Reads the log a block at a time, taking each line where it lies in the block; a line
-// longer than any review is skipped without being kept. A line is a review when it has
-// the three fields of one, apart by spaces, tabs or carriage returns.
+// Reads the log a block at a time; a line longer than any review is skipped without being
+// kept. A line is a review when it has the three fields of one, apart by spaces, tabs or
+// carriage returns. A missing log reads as no reviews.
 ReviewLogReading ReadReviewLog(const std::string& path);
 
 // Appends one review and flushes it to disk before returning, under the log's lock.

@@ -50,6 +50,11 @@ Study::Study(std::string homeFolder, const LList& ls, Clock clock)
       settings(ReadStudySettings(JoinPath(home, kStudySettingsName))),
       scheduler(settings.desiredRetention) {
     ReviewLogReading reading = ReadReviewLog(LogPath());
+    if (reading.unreadable)
+        ShowMessageBox(nullptr,
+                       "kalv_review.log could not be read to its end. The reviews not read "
+                       "are not counted; the file is left as it is.",
+                       "Review log", MsgIcon::Warning);
     if (reading.skippedLines > 0)
         ShowMessageBox(nullptr,
                        std::to_string(reading.skippedLines) +

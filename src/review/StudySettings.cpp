@@ -3,6 +3,8 @@
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 
+#include <unistd.h>
+
 #include <charconv>
 
 namespace {
@@ -23,11 +25,12 @@ bool ReadNumber(std::string_view text, Number low, Number high, Number& value) {
 
 StudySettings ReadStudySettings(const std::string& path) {
     StudySettings settings;
-    const auto lines = ReadLines(path);
-    if (!lines)
+    LineReader reader(path);
+    // A name that is there but no file that can be read is as damaged as a bad value.
+    if (!reader.IsOpen() && access(path.c_str(), F_OK) != 0)
         return settings;
-    bool damaged = false;
-    for (const std::string& line : *lines) {
+    bool damaged = !reader.IsOpen();
+    for (std::string line; reader.Next(line);) {
         const std::size_t equals = line.find('=');
         const std::string_view key = std::string_view(line).substr(0, equals);
         const std::string_view value = equals == std::string::npos
@@ -41,6 +44,7 @@ StudySettings ReadStudySettings(const std::string& path) {
         else if (!line.empty())
             damaged = true;
     }
+    damaged |= reader.Failed();
     if (damaged)
         ShowMessageBox(nullptr,
                        "kalv_study.ini holds a setting that cannot be read. The default is "

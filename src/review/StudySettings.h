@@ -23,7 +23,8 @@ struct StudySettings {
 };
 
 // The settings of the file at `path`; defaults for what is missing. A value out of range
-// or not a number keeps its default and is reported in one notice.
+// or not a number keeps its default and is reported in one notice, as is a file that is
+// there but cannot be read (no regular file, or no text).
 StudySettings ReadStudySettings(const std::string& path);
 
 // Rewrites the file in one step; false (the old file kept) when that failed.

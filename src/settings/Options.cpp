@@ -17,6 +17,10 @@ namespace {
 constexpr std::string_view kIniName = "kalvenor.ini";
 // The reader has always taken lines in pieces of at most 499 bytes.
 constexpr std::size_t kLineLimit = 499;
+// The folders found on a first run are added to a file of settings; one larger than this
+// is none the program wrote, and is not read whole to be rewritten: the folders are
+// found again at the next start.
+constexpr std::uint64_t kMostRewrittenBytes = 1 << 20;
 constexpr std::string_view kSavedSeparator = " = ";
 
 bool InRange(int value, int low, int high) {
@@ -146,7 +150,7 @@ void RemoveWhiteSpace(std::string& text) {
 Options::Options(std::string startFolder) : startFolder(std::move(startFolder)) {
     const std::string iniPath = JoinPath(this->startFolder, kIniName);
     // The reader has always taken lines in pieces of at most 499 bytes.
-    LineReader reader(iniPath, kLineLimit);
+    LineReader reader(iniPath, {.length = kLineLimit, .longer = LongLines::Split});
     for (std::string line; reader.Next(line);)
         if (!line.empty()) // an empty line holds no setting
             ReadLine(line);
@@ -218,7 +222,7 @@ void Options::DiscoverFolders(const std::string& iniPath) {
     // folders again instead of reading a cut one. As before, a failed append goes
     // unreported: the folders are known for this run.
     std::optional<std::string> content;
-    if (ReadWhole(lines) && (content = ReadFileBytes(iniPath))) {
+    if (ReadWhole(lines) && (content = ReadFileBytes(iniPath, kMostRewrittenBytes))) {
         if (!content->empty() && content->back() != '\n')
             *content += "\r\n";
         *content += JoinLines(lines);

@@ -9,63 +9,110 @@
 #include <unistd.h>
 
 #include <QDir>
-
 #include <QFile>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
+#include <ostream>
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-TEST(FilesTest, SplitsLinesAtLineFeeds) {
-    struct Case {
-        std::string bytes;
-        Lines lines;
-    };
-    const Case cases[] = {
-        {"", {}},
-        {"a\r\nb\r\n", {"a", "b"}},
-        {"a\nb\n", {"a", "b"}},
-        {"a\nlast", {"a", "last"}},
-        {"\n\n", {"", ""}},
-        {"keeps\rinner\r\n", {"keeps\rinner"}},
-        {"no line end\r", {"no line end\r"}},
-        {std::string("nul\0byte\n", 9), {std::string("nul\0byte", 8)}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.bytes);
-        EXPECT_EQ(SplitLines(c.bytes), c.lines);
+struct Reading {
+    Lines lines;
+    bool failed = false;
+    bool operator==(const Reading&) const = default;
+};
+
+void PrintTo(const Reading& reading, std::ostream* out) {
+    *out << reading.lines.size() << " lines" << (reading.failed ? ", failed" : "");
+}
+
+// What a line reader with `limits` takes from the file `name` of `dir`.
+Reading ReadWithReader(const TempFolder& dir, std::string_view name, LineLimits limits) {
+    LineReader reader(dir.file(name), limits);
+    Reading reading;
+    for (std::string line; reader.Next(line);)
+        reading.lines.push_back(line);
+    reading.failed = reader.Failed();
+    return reading;
+}
+
+Reading ReadBytes(std::string_view bytes, LineLimits limits) {
+    TempFolder dir;
+    dir.write("f.txt", bytes);
+    return ReadWithReader(dir, "f.txt", limits);
+}
+
+// The lines as a reader holding the whole file would take them: split at line feeds first,
+// then each line longer than the limit taken as the limits say.
+Reading AsWhole(std::string bytes, LineLimits limits) {
+    Reading reading;
+    if (bytes.size() > limits.mostBytes) {
+        bytes.resize(limits.mostBytes);
+        reading.failed = true;
     }
-}
-
-TEST(FilesTest, TakesLongLinesInPieces) {
-    EXPECT_EQ(SplitLines("abcdefg\r\n\nxyz", 3), (Lines{"abc", "def", "g", "", "xyz"}));
-    EXPECT_EQ(SplitLines("abc\n", 3), (Lines{"abc"}));
-}
-
-// Lines as the readers have always cut them: the whole file split at line feeds first.
-Lines CutAsBefore(const std::string& bytes, std::size_t piece) {
-    Lines pieces;
     std::size_t start = 0;
     while (start < bytes.size()) {
         const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
         std::string line = bytes.substr(start, end - start);
         if (end < bytes.size() && !line.empty() && line.back() == '\r')
             line.pop_back();
-        if (line.empty())
-            pieces.push_back(line);
-        for (std::size_t at = 0; at < line.size(); at += piece)
-            pieces.push_back(line.substr(at, piece));
         start = end + 1;
+        if (line.size() <= limits.length) {
+            reading.lines.push_back(line);
+        } else if (limits.longer == LongLines::Fail) {
+            reading.failed = true;
+            break;
+        } else if (limits.longer == LongLines::Cut) {
+            reading.lines.push_back(line.substr(0, limits.length));
+        } else {
+            for (std::size_t at = 0; at < line.size(); at += limits.length)
+                reading.lines.push_back(line.substr(at, limits.length));
+        }
     }
-    return pieces;
+    return reading;
 }
 
-TEST(FilesTest, ReadsAFileInBlocksAsItsLinesWereAlwaysCut) {
+constexpr LineLimits Split(std::size_t length) {
+    return {.length = length, .longer = LongLines::Split};
+}
+
+TEST(FilesTest, TakesLinesApartAtLineFeedsAndLongLinesAsTheLimitsSay) {
+    struct Case {
+        std::string bytes;
+        LineLimits limits;
+        Reading reading;
+    };
+    const LineLimits whole;
+    const Case cases[] = {
+        {"", whole, {}},
+        {"a\r\nb\r\n", whole, {{"a", "b"}}},
+        {"a\nb\n", whole, {{"a", "b"}}},
+        {"a\nlast", whole, {{"a", "last"}}},
+        {"\n\n", whole, {{"", ""}}},
+        {"keeps\rinner\r\n", whole, {{"keeps\rinner"}}},
+        {"no line end\r", whole, {{"no line end\r"}}},
+        {std::string("nul\0byte\n", 9), whole, {{std::string("nul\0byte", 8)}}},
+        {"abcdefg\r\n\nxyz", Split(3), {{"abc", "def", "g", "", "xyz"}}},
+        {"abc\r\n", Split(3), {{"abc"}}},
+        {"abcdefg\r\n\nxyz", {.length = 3, .longer = LongLines::Cut}, {{"abc", "", "xyz"}}},
+        {"abc\nabcd\nx", {.length = 3}, {{"abc"}, true}},
+        {"one\ntwo\nthree\n", {.mostBytes = 8}, {{"one", "two"}, true}},
+        {"one\ntwo\nthree\n", {.mostBytes = 6}, {{"one", "tw"}, true}},
+        {"one\ntwo\n", {.mostBytes = 8}, {{"one", "two"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(ReadBytes(c.bytes, c.limits), c.reading);
+        EXPECT_EQ(AsWhole(c.bytes, c.limits), c.reading) << "the model";
+    }
+}
+
+TEST(FilesTest, ReadsAFileInBlocksAsItWouldWhole) {
     // Line ends and carriage returns on both sides of the reader's block borders.
     std::string bytes;
     for (const std::size_t length : {65534, 65535, 65536, 4998, 4999, 5000, 9996, 0, 1, 130000})
@@ -74,15 +121,58 @@ TEST(FilesTest, ReadsAFileInBlocksAsItsLinesWereAlwaysCut) {
     bytes += "last\r";
     TempFolder dir;
     dir.write("f.txt", bytes);
-    for (const std::size_t piece :
-         {std::size_t{3}, std::size_t{499}, std::size_t{4998}, std::size_t{65536}, kWholeLines}) {
-        SCOPED_TRACE(piece);
-        LineReader reader(dir.file("f.txt"), piece);
-        Lines lines;
-        for (std::string line; reader.Next(line);)
-            lines.push_back(line);
-        EXPECT_FALSE(reader.Failed());
-        EXPECT_TRUE(lines == CutAsBefore(bytes, piece)) << lines.size() << " lines";
+    for (const LongLines longer : {LongLines::Split, LongLines::Cut, LongLines::Fail})
+        for (const std::size_t length : {3, 499, 4998, 65536, 200000})
+            for (const std::uint64_t mostBytes : {kAnySize, std::uint64_t{200000}}) {
+                const LineLimits limits{length, longer, mostBytes};
+                SCOPED_TRACE(::testing::Message()
+                             << "longer " << static_cast<int>(longer) << ", length " << length
+                             << ", most bytes " << mostBytes);
+                EXPECT_EQ(ReadWithReader(dir, "f.txt", limits), AsWhole(bytes, limits));
+            }
+}
+
+TEST(FilesTest, GivesTheRestOfTheFileUpToALimit) {
+    TempFolder dir;
+    dir.write("f.txt", "first\r\nsecond\r\nthird");
+    for (const std::uint64_t mostBytes : {std::uint64_t{13}, std::uint64_t{12}}) {
+        LineReader reader(dir.file("f.txt"));
+        std::string line;
+        ASSERT_TRUE(reader.Next(line));
+        const auto rest = reader.Rest(mostBytes);
+        EXPECT_EQ(rest.has_value(), mostBytes == 13) << mostBytes;
+        EXPECT_EQ(rest.value_or("<none>"), mostBytes == 13 ? "second\r\nthird" : "<none>");
+    }
+}
+
+// What stands at a file's name: only a regular file, or a link to one, is opened, and
+// nothing else is waited on. In a child process, so that a wait fails the test.
+TEST(FilesTest, OpensOnlyRegularFilesAndWaitsOnNothing) {
+    TempFolder dir;
+    dir.write("file", "bytes");
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(symlink(dir.file("file").c_str(), dir.file("link to file").c_str()), 0);
+    ASSERT_EQ(symlink(dir.file("fifo").c_str(), dir.file("link to fifo").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/zero", dir.file("link to device").c_str()), 0);
+    dir.makeFolder("folder");
+    const struct {
+        const char* name;
+        bool opens;
+    } cases[] = {{"file", true},   {"link to file", true},  {"missing", false},
+                 {"fifo", false},  {"link to fifo", false}, {"link to device", false},
+                 {"folder", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file(c.name);
+        EXPECT_EXIT(
+            {
+                alarm(10);
+                const int fd = OpenRegularFile(path);
+                const bool lines = LineReader(path).IsOpen();
+                const bool bytes = ReadFileBytes(path).has_value();
+                _exit((fd >= 0) == c.opens && lines == c.opens && bytes == c.opens ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
     }
 }
 
@@ -98,11 +188,12 @@ TEST(FilesTest, JoinsFolderAndName) {
 
 TEST(FilesTest, ReadsAndReplacesFiles) {
     TempFolder dir;
-    EXPECT_FALSE(ReadLines(dir.file("missing")).has_value());
+    EXPECT_FALSE(ReadFileBytes(dir.file("missing")).has_value());
     EXPECT_FALSE(ReadFileBytes(dir.path()).has_value()); // a folder is not a file
 
     ASSERT_TRUE(WriteFileAtomically(dir.file("f.txt"), "one\r\ntwo"));
-    EXPECT_EQ(*ReadLines(dir.file("f.txt")), (Lines{"one", "two"}));
+    EXPECT_EQ(ReadFileBytes(dir.file("f.txt")), "one\r\ntwo");
+    EXPECT_FALSE(ReadFileBytes(dir.file("f.txt"), 7).has_value()) << "more than the limit";
     EXPECT_TRUE(FileExists(dir.file("f.txt")));
     EXPECT_TRUE(FolderExists(dir.path()));
     EXPECT_FALSE(FolderExists(dir.file("f.txt")));

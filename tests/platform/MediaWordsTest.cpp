@@ -1,6 +1,8 @@
 #include "platform/MediaWords.h"
 #include "support/TempFolder.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -45,6 +47,8 @@ TEST(MediaWordsTest, AMissingOrHugeFileGivesNothingOrItsStart) {
     EXPECT_EQ(ReadDrawingWords(folder.file("missing.txt")), "");
     EXPECT_TRUE(ReadFrameCaptions(folder.file("missing.txt")).empty());
     EXPECT_TRUE(ReadFrameCaptions(folder.path()).empty()) << "a folder is no file";
+    ASSERT_EQ(mkfifo(folder.file("fifo.txt").c_str(), 0600), 0);
+    EXPECT_TRUE(ReadFrameCaptions(folder.file("fifo.txt")).empty()) << "nor is a FIFO";
 
     std::string huge;
     while (huge.size() < 4 * kMaxMediaTextBytes)

@@ -3,8 +3,15 @@
 #include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -78,7 +85,7 @@ TEST(ReviewLogTest, AppendedReviewsReadBackInOrderAsLinesOfTheirOwn) {
                                          "2026-01-05T09:10:00Z ah_acbas Again\r\n"
                                          "2026-01-06T10:00:00Z et_willm Easy\r\n");
     const ReviewLogReading reading = ReadReviewLog(path);
-    EXPECT_TRUE(reading.opened);
+    EXPECT_FALSE(reading.unreadable);
     EXPECT_EQ(reading.skippedLines, 0);
     EXPECT_EQ(RecordsOf(reading),
               std::vector<ReviewRecord>(std::begin(records), std::end(records)));
@@ -141,9 +148,46 @@ TEST(ReviewLogTest, ReaderKeepsReviewsAndCountsWhatIsNot) {
 TEST(ReviewLogTest, MissingLogReadsAsNoReviews) {
     TempFolder home;
     const ReviewLogReading reading = ReadReviewLog(home.file(kReviewLogName));
-    EXPECT_FALSE(reading.opened);
+    EXPECT_FALSE(reading.unreadable);
     EXPECT_TRUE(reading.reviews.empty());
     EXPECT_FALSE(home.exists(kReviewLogName));
+}
+
+// A log that is a FIFO held the start for ever, one that leads to /dev/zero spun at full
+// speed; each is refused at once, in a child process so that a wait fails the test. A link
+// to a regular log is the log.
+TEST(ReviewLogTest, ALogThatIsNoRegularFileIsRefusedAtOnce) {
+    TempFolder home;
+    home.write("elsewhere.log", "2026-01-05T09:00:00Z ah_acbas Good\r\n");
+    const std::string fifo = home.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        const char* what;
+        std::function<int(const char* log)> make;
+        bool readable;
+    } cases[] = {
+        {"a FIFO", [](const char* log) { return mkfifo(log, 0600); }, false},
+        {"a link to a FIFO", [&](const char* log) { return symlink(fifo.c_str(), log); }, false},
+        {"a link to /dev/zero", [](const char* log) { return symlink("/dev/zero", log); }, false},
+        {"a folder", [](const char* log) { return mkdir(log, 0700); }, false},
+        {"a link to a log",
+         [&](const char* log) { return symlink(home.file("elsewhere.log").c_str(), log); }, true},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        const std::string log = home.file(kReviewLogName);
+        std::filesystem::remove(log);
+        ASSERT_EQ(test.make(log.c_str()), 0) << std::strerror(errno);
+        EXPECT_EXIT(
+            {
+                alarm(10);
+                const ReviewLogReading reading = ReadReviewLog(log);
+                const bool asExpected = reading.unreadable != test.readable &&
+                                        reading.reviews.size() == (test.readable ? 1u : 0u);
+                _exit(asExpected ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }
 
 TEST(ReviewLogTest, AReviewAfterACutLineStartsALineOfItsOwn) {

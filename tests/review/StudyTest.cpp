@@ -1,11 +1,17 @@
 #include "review/Study.h"
 
 #include "catalogue/LList.h"
+#include "platform/Files.h"
 #include "support/MessageRecorder.h"
 #include "support/TestHome.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -306,6 +312,37 @@ TEST_F(StudyTest, SettingsAreReadWithDefaultsForWhatCannotBeRead) {
         EXPECT_EQ(settings.desiredRetention, test.retention) << (test.bytes ? test.bytes : "none");
         EXPECT_EQ(settings.newPerDay, test.newPerDay) << (test.bytes ? test.bytes : "none");
         EXPECT_EQ(boxes.shown.size(), test.notice ? 1u : 0u) << (test.bytes ? test.bytes : "none");
+    }
+}
+
+// A name that is there but no file that can be read gets the file's notice, and is left.
+TEST_F(StudyTest, ALogOrSettingsThatAreNoFileGetTheirNoticeAndAreLeftAsTheyAre) {
+    QFile::remove(QString::fromStdString(home.folder.file(kReviewLogName)));
+    home.folder.makeFolder(kReviewLogName);
+    const Study study = Open();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "kalv_review.log could not be read to its end. The reviews "
+                                   "not read are not counted; the file is left as it is.");
+    EXPECT_EQ(study.CardOf("ah_cthyd").reviews, 0);
+    EXPECT_TRUE(FolderExists(home.folder.file(kReviewLogName)));
+
+    const std::string settings = home.folder.file(kStudySettingsName);
+    const struct {
+        const char* what;
+        std::function<int()> make;
+    } cases[] = {
+        {"a FIFO", [&] { return mkfifo(settings.c_str(), 0600); }},
+        {"a link to /dev/zero", [&] { return symlink("/dev/zero", settings.c_str()); }},
+        {"a folder", [&] { return mkdir(settings.c_str(), 0700); }},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        std::filesystem::remove(settings);
+        ASSERT_EQ(test.make(), 0);
+        boxes.shown.clear();
+        EXPECT_EQ(ReadStudySettings(settings), StudySettings{});
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].caption, "Study settings");
     }
 }
 

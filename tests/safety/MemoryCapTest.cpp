@@ -1,11 +1,13 @@
 // The files the program keeps, each grown by many megabytes of empty lines, read and saved
-// under a cap on the process's memory: the readers hold only what the program keeps.
+// under a cap on the process's memory: the readers hold only what the program keeps. The
+// study settings, read whole, took 4 GB for 100 MB.
 
 #include "SaveLoop.h"
 
 #include "catalogue/LList.h"
 #include "configs/ConfigFile.h"
 #include "platform/MessageBox.h"
+#include "review/Study.h"
 #include "settings/Options.h"
 #include "support/TempFolder.h"
 
@@ -54,6 +56,9 @@ rlim_t AddressSpace() {
                          ls.GimmeRxnsGroup("ah_acbas"), ls.GetDetails("ah_acbas")) ||
         !ls.WriteChangesToKvr32Ext())
         _exit(14);
+    const Study study(home, ls, [] { return *ParseReviewTime("2026-03-02T09:00:00Z"); });
+    if (study.Settings().desiredRetention != 0.8 || study.CardOf("ah_alkox").reviews != 1)
+        _exit(15);
     _exit(0);
 }
 
@@ -69,6 +74,8 @@ TEST(MemoryCapTest, FilesOfManyEmptyLinesStartAndSaveWithinACap) {
                    std::string(save_loop::kFirstConfig) + empty + ":Last\r\nah_acbas;\r\n");
         home.write("kalv_ext.tpl", std::string(save_loop::kFirstEdits) + empty +
                                        "ah_acbas:RxnName=Read at the end\r\n");
+        home.write(kStudySettingsName, empty + "retention=0.80\r\n");
+        home.write(kReviewLogName, empty + "2026-03-01T09:00:00Z ah_alkox Good\r\n");
     }
     EXPECT_EXIT(StartAndSaveUnderACap(home.path()), ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(home.read("USER.CFG"), ":Other\r\nah_alkox;\r\n:Last\r\nah_acbas;\r\n");

@@ -293,6 +293,25 @@ TEST_F(OptionsTest, FirstRunFindsTheFoldersAndAppendsThem) {
     }
 }
 
+// The file was read whole and rewritten to add three lines: 100 MB of empty lines took
+// 188 MB more. Past a bound it is left alone, and the folders are found again each start.
+TEST_F(OptionsTest, FirstRunLeavesAFileFarLargerThanSettingsAsItIs) {
+    TempFolder start;
+    start.makeFolder("dib");
+    start.makeFolder("avi");
+    const std::string ini = std::string(2u << 20, '\n') + "detspeed=3\n";
+    start.write("kalvenor.ini", ini);
+    for (const char* run : {"first run", "next run"}) {
+        SCOPED_TRACE(run);
+        const Options options(start.path());
+        EXPECT_EQ(options.avi_path.view(), start.file("avi"));
+        EXPECT_EQ(options.dib_path.view(), start.file("dib"));
+        EXPECT_EQ(options.detspeed, 3);
+        EXPECT_EQ(Boxes(recorder), std::vector<Box>{});
+        EXPECT_TRUE(start.read("kalvenor.ini") == ini) << "the file was rewritten";
+    }
+}
+
 TEST_F(OptionsTest, FirstMissingFolderIsReported) {
     const struct {
         std::string_view label;

@@ -1,6 +1,7 @@
 #include "platform/gui/AnimationControlClip.h"
 
-#include <fcntl.h>
+#include "platform/Files.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +21,13 @@ constexpr std::uint64_t kMaxClipPixels = std::uint64_t{256} << 20;
 constexpr std::uint64_t kMaxPixels = std::uint64_t{4096} * 4096;
 // Headers are a few hundred bytes, an index 16 a frame; more is not a clip of ours.
 constexpr std::uint32_t kMaxHeaderBytes = 1 << 20;
+// The walks through the file's chunks stop after this many, whatever the headers claim:
+// a clip has a handful at the top, and among the frames each frame with its 'rec ' list
+// and a pad beside it.
+constexpr std::size_t kMaxTopChunks = 256;
+constexpr std::size_t kMaxFrameListChunks = 4 * kMaxFrames;
+// The chunk headers of a walk are read a block at a time.
+constexpr std::size_t kWalkBlockBytes = 4096;
 // Uncompressed frames are read a few rows at a time, so that no copy of a frame is kept.
 constexpr std::size_t kReadBytes = 64 << 10;
 constexpr std::size_t kKeptBytes = std::size_t{4} << 20;
@@ -70,6 +78,54 @@ private:
     const std::uint8_t* at;
     const std::uint8_t* end;
     const std::uint8_t* next = at;
+};
+
+// Reads `size` bytes at `offset`; false when the file ends before them or reading fails.
+bool ReadAt(int file, std::uint64_t offset, void* into, std::size_t size) {
+    auto* bytes = static_cast<char*>(into);
+    while (size > 0) {
+        const ssize_t got = ::pread(file, bytes, size, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        bytes += got;
+        offset += static_cast<std::uint64_t>(got);
+        size -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+// Reads the small pieces of a walk through the chunks (their headers) out of a block of the
+// file kept in memory, so that a run of small chunks, as the empty ones of a file of zeros,
+// costs a read a block rather than one a chunk.
+class WalkReader {
+public:
+    WalkReader(int file, std::uint64_t fileSize) : file(file), fileSize(fileSize) {}
+
+    bool Read(std::uint64_t offset, void* into, std::size_t size) {
+        if (size == 0 || size > kWalkBlockBytes)
+            return ReadAt(file, offset, into, size);
+        if (offset < start || offset - start + size > block.size()) {
+            if (offset >= fileSize || fileSize - offset < size)
+                return false;
+            block.resize(static_cast<std::size_t>(
+                std::min<std::uint64_t>(kWalkBlockBytes, fileSize - offset)));
+            start = offset;
+            if (!ReadAt(file, offset, block.data(), block.size())) {
+                block.clear();
+                return false;
+            }
+        }
+        std::memcpy(into, block.data() + (offset - start), size);
+        return true;
+    }
+
+private:
+    int file;
+    std::uint64_t fileSize;
+    std::uint64_t start = 0; // of the block, in the file
+    std::vector<std::uint8_t> block;
 };
 
 // The forms of frame read: uncompressed at every depth a bitmap header allows, bit fields at
@@ -267,13 +323,10 @@ void AviClip::Close() {
 bool AviClip::Open(const char* path) {
     Close();
     // Only regular files: opening a named pipe waits for a writer for ever, and a device may
-    // do anything when opened. The check is made again on what was opened, in case the name
-    // changed in between; O_NONBLOCK keeps that open from waiting.
+    // do anything when opened.
+    file = OpenRegularFile(path);
     struct stat status {};
-    if (::stat(path, &status) != 0 || !S_ISREG(status.st_mode))
-        return false;
-    file = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (file < 0 || ::fstat(file, &status) != 0 || !S_ISREG(status.st_mode) ||
+    if (file < 0 || ::fstat(file, &status) != 0 ||
         !ReadHeaders(static_cast<std::uint64_t>(status.st_size))) {
         Close();
         return false;
@@ -282,23 +335,13 @@ bool AviClip::Open(const char* path) {
 }
 
 bool AviClip::Read(std::uint64_t offset, void* into, std::size_t size) const {
-    auto* bytes = static_cast<char*>(into);
-    while (size > 0) {
-        const ssize_t got = ::pread(file, bytes, size, static_cast<off_t>(offset));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        bytes += got;
-        offset += static_cast<std::uint64_t>(got);
-        size -= static_cast<std::size_t>(got);
-    }
-    return true;
+    return ReadAt(file, offset, into, size);
 }
 
 bool AviClip::ReadHeaders(std::uint64_t fileSize) {
+    WalkReader walk(file, fileSize);
     std::uint8_t head[12];
-    if (!Read(0, head, sizeof head) || !IsId(head, "RIFF") || !IsId(head + 8, "AVI "))
+    if (!walk.Read(0, head, sizeof head) || !IsId(head, "RIFF") || !IsId(head + 8, "AVI "))
         return false;
     // A clip cut short claims more than it holds: the file's size is what counts.
     const std::uint64_t riffEnd =
@@ -308,18 +351,18 @@ bool AviClip::ReadHeaders(std::uint64_t fileSize) {
     std::vector<std::uint8_t> headers;
     std::uint64_t moviData = 0, moviEnd = 0, indexAt = 0;
     std::uint32_t indexSize = 0;
-    for (std::uint64_t at = 12; at + 8 <= riffEnd;) {
+    for (std::uint64_t at = 12, walked = 0; at + 8 <= riffEnd && walked < kMaxTopChunks; ++walked) {
         std::uint8_t chunk[12];
-        if (!Read(at, chunk, 8))
+        if (!walk.Read(at, chunk, 8))
             return false;
         const std::uint32_t size = Little(chunk + 4, 4);
         const std::uint64_t dataEnd = std::min(at + 8 + size, riffEnd);
-        const bool isList = IsId(chunk, "LIST") && size >= 4 && Read(at + 8, chunk + 8, 4);
+        const bool isList = IsId(chunk, "LIST") && size >= 4 && walk.Read(at + 8, chunk + 8, 4);
         if (isList && IsId(chunk + 8, "hdrl") && headers.empty()) {
             if (size > kMaxHeaderBytes || at + 8 + size > riffEnd)
                 return false;
             headers.resize(size - 4);
-            if (!Read(at + 12, headers.data(), headers.size()))
+            if (!walk.Read(at + 12, headers.data(), headers.size()))
                 return false;
         } else if (isList && IsId(chunk + 8, "movi") && moviData == 0) {
             moviData = at + 12;
@@ -383,7 +426,7 @@ bool AviClip::ReadHeaders(std::uint64_t fileSize) {
     if (indexAt != 0 && indexSize >= 16) {
         // 65,536 entries are far more than the frames a clip may have.
         std::vector<std::uint8_t> index(std::min(indexSize, kMaxHeaderBytes) / 16 * 16);
-        if (!Read(indexAt, index.data(), index.size()))
+        if (!walk.Read(indexAt, index.data(), index.size()))
             return false;
         for (std::uint64_t base : {moviData - 4, std::uint64_t{0}}) {
             bool checked = true;
@@ -395,7 +438,7 @@ bool AviClip::ReadHeaders(std::uint64_t fileSize) {
                 const std::uint64_t header = base + Little(entry + 8, 4);
                 const std::uint32_t size = Little(entry + 12, 4);
                 std::uint8_t chunk[8];
-                checked = Read(header, chunk, 8) && std::memcmp(chunk, entry, 4) == 0 &&
+                checked = walk.Read(header, chunk, 8) && std::memcmp(chunk, entry, 4) == 0 &&
                           Little(chunk + 4, 4) == size && add(header, size);
             }
             if (checked)
@@ -405,9 +448,10 @@ bool AviClip::ReadHeaders(std::uint64_t fileSize) {
     }
     // Otherwise the frames' list itself, chunk by chunk, into 'rec ' lists and past others.
     if (chunks.empty()) {
-        for (std::uint64_t at = moviData; at + 8 <= moviEnd;) {
+        for (std::uint64_t at = moviData, walked = 0;
+             at + 8 <= moviEnd && walked < kMaxFrameListChunks; ++walked) {
             std::uint8_t chunk[12];
-            if (!Read(at, chunk, 12 <= moviEnd - at ? 12 : 8))
+            if (!walk.Read(at, chunk, 12 <= moviEnd - at ? 12 : 8))
                 break;
             const std::uint32_t size = Little(chunk + 4, 4);
             if (IsId(chunk, "LIST") && size >= 4 && 12 <= moviEnd - at && IsId(chunk + 8, "rec ")) {

@@ -18,7 +18,8 @@
 //
 // Every size in the file is checked against the file before it is read, and a clip is bounded:
 // at most 1000 frames, 4096 x 4096 pixels and 256 Mi pixels in all its frames, which bounds
-// the work of decoding a run-length clip from its start.
+// the work of decoding a run-length clip from its start. Whatever its headers claim, opening
+// walks a bounded number of chunks, so that it takes a bounded time.
 class AviClip {
 public:
     AviClip() = default;

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-class QTextBrowser;
+class HelpText;
 class QWidget;
 
 // Shows the program's HTML help file in a window of its own.
@@ -26,5 +26,5 @@ private:
     // A window of its own around the text, so that a screen reader meets a window with
     // the help in it, not a bare text.
     std::unique_ptr<QWidget> window;
-    QTextBrowser* text = nullptr;
+    HelpText* text = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "platform/gui/AnimationControl.h"
+#include "platform/gui/AnimationControlClip.h"
 #include "widgets/KVAnimateCtrl.h"
 
 #include "support/AviWriter.h"
@@ -6,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
 #include <QPixmap>
 
 #include <algorithm>
+#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
@@ -212,6 +215,41 @@ TEST_F(AnimationControlTest, DamagedClipsGiveTheFramesReallyPresentOrFail) {
             control.Seek(static_cast<unsigned short>(k));
             EXPECT_TRUE(SameImage(control.ShownFrame(), Expected(frames[k], width, height)));
         }
+    }
+}
+
+// A clip padded with zeros to 256 MiB, its headers claiming 4 GiB, froze every load for
+// 32 s: each 8 zero bytes were read as an empty chunk. Opening walks a bounded number of
+// chunks, their headers read a block at a time, and takes milliseconds whatever the claim.
+TEST_F(AnimationControlTest, AClipPaddedToHundredsOfMegabytesOpensOrIsRefusedAtOnce) {
+    const int width = 64, height = 32;
+    const auto frames = TestClipFrames(10, width, height);
+    std::string indexed = WriteAvi(frames, width, height, TestClipPalette(), AviCompression::Rle8);
+    // Without an index the frames are found by walking their list, which claims all the file.
+    std::string walked = indexed.substr(0, indexed.find("idx1"));
+    Claim(walked, "movi", -4, 0xFFFFFFF0);
+    Claim(indexed, "RIFF", 4, 0xFFFFFFFF);
+    Claim(walked, "RIFF", 4, 0xFFFFFFFF);
+    const struct {
+        const char* name;
+        std::string bytes;
+        int frames;
+    } cases[] = {
+        {"an indexed clip", indexed, 10},
+        {"a clip without an index", walked, 10},
+        {"a header alone", indexed.substr(0, 12), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.file("padded.avi");
+        folder.write("padded.avi", c.bytes);
+        ASSERT_TRUE(QFile::resize(QString::fromStdString(path), qint64{256} << 20)); // sparse
+        AviClip clip;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(clip.Open(path.c_str()), c.frames > 0);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(clip.FrameCount(), c.frames);
+        EXPECT_LT(took, std::chrono::seconds(10)) << "a hang";
     }
 }
 

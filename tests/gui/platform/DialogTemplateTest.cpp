@@ -8,6 +8,10 @@
 #include "support/MessageRecorder.h"
 #include "support/TempFolder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAccessible>
 #include <QApplication>
 #include <QButtonGroup>
@@ -16,6 +20,7 @@
 #include <QDialog>
 #include <QFrame>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -28,12 +33,16 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -548,6 +557,70 @@ TEST(HelpViewerTest, OpensAtTheTopicsAnchorAndClosesAtExit) {
 
     help.Close();
     EXPECT_EQ(HelpWindow(), nullptr);
+}
+
+// A help file of 100 MB took 538 MB when Help opened; one far larger than the manual is
+// reported as one that cannot be opened, at once.
+TEST(HelpViewerTest, AHelpFileFarLargerThanTheManualIsReportedAtOnce) {
+    MessageRecorder boxes;
+    TempFolder home;
+    home.write("kalvenor.hlp", "<html><body><p>Help</p>");
+    ASSERT_TRUE(QFile::resize(QString::fromStdString(home.file("kalvenor.hlp")), 100 << 20));
+    HelpViewer help;
+    help.Open(home.file("kalvenor.hlp"), 1, nullptr);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "Cannot open the help file " + home.file("kalvenor.hlp"));
+    EXPECT_EQ(HelpWindow(), nullptr);
+}
+
+// A picture the help names that is a FIFO held Help for ever; what the help names is read
+// from regular files only, and the rest of it shows.
+TEST(HelpViewerTest, APictureThatIsNoFileShowsNothingAndHoldsNothing) {
+    MessageRecorder boxes;
+    TempFolder home;
+    QImage drawn(4, 4, QImage::Format_RGB32);
+    drawn.fill(Qt::red);
+    ASSERT_TRUE(drawn.save(QString::fromStdString(home.file("drawn.png"))));
+    const std::string fifo = home.file("pipe.png");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // By every name: relative, whole and as a URL.
+    home.write("kalvenor.hlp", "<html><body><p>Help</p><img src=\"pipe.png\"><img src=\"" + fifo +
+                                   "\"><img src=\"file://" + fifo +
+                                   "\"><img src=\"missing.png\"><img src=\"drawn.png\">"
+                                   "</body></html>");
+    // Should Help wait on the FIFO, a writer comes after a while to end the wait, and the
+    // test fails instead of hanging.
+    std::atomic<bool> shown = false;
+    std::atomic<bool> rescued = false;
+    std::thread rescue([&] {
+        for (int i = 0; i < 50 && !shown; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!shown) {
+            rescued = true;
+            ::close(::open(fifo.c_str(), O_RDWR | O_NONBLOCK));
+        }
+    });
+    HelpViewer help;
+    help.Open(home.file("kalvenor.hlp"), 1, nullptr);
+    QTextBrowser* window = HelpWindow();
+    if (window != nullptr) {
+        window->document()->size(); // laid out, its pictures loaded
+        window->viewport()->grab();
+    }
+    shown = true;
+    rescue.join();
+    EXPECT_FALSE(rescued) << "Help waited on the FIFO";
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->toPlainText().left(4), QStringLiteral("Help"));
+    const auto picture = [window](const std::string& name) {
+        return qvariant_cast<QImage>(window->document()->resource(
+            QTextDocument::ImageResource, QUrl(QString::fromStdString(name))));
+    };
+    for (const std::string& name :
+         {std::string("pipe.png"), fifo, "file://" + fifo, std::string("missing.png")})
+        EXPECT_NE(picture(name).size(), drawn.size()) << name;
+    EXPECT_EQ(picture("drawn.png"), drawn) << "a picture beside the help shows";
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST(HelpViewerTest, EscapeClosesTheWindowAndTheNextOpenShowsItAgain) {
