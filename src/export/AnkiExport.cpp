@@ -178,9 +178,15 @@ std::string WritePackage(std::string_view path, const std::string& bytes) {
     if (info.exists() && !info.isFile())
         return Plain(path) + " is not a plain file";
     QSaveFile file(target);
-    const auto size = static_cast<qint64>(bytes.size());
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), size) != size ||
-        !file.flush()) {
+    // Unbuffered: a write that stops short (a full disk) says why when it is tried again,
+    // where a buffer's flush would lose the reason.
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    for (std::size_t at = 0; written && at < bytes.size();) {
+        const qint64 wrote = file.write(bytes.data() + at, static_cast<qint64>(bytes.size() - at));
+        written = wrote > 0;
+        at += written ? static_cast<std::size_t>(wrote) : 0;
+    }
+    if (!written || !file.flush()) {
         const QString why = file.errorString();
         file.cancelWriting();
         return "Could not write " + Plain(path) + ": " + why.toStdString();
