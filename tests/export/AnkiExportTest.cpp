@@ -1,10 +1,10 @@
+#include "export/AnkiExport.h"
 #include "catalogue/LList.h"
 #include "export/AnkiCollection.h"
-#include "export/AnkiExport.h"
+#include "settings/Options.h"
 #include "support/FileSizeLimit.h"
 #include "support/MessageRecorder.h"
 #include "support/TempFolder.h"
-#include "settings/Options.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -97,8 +97,7 @@ public:
         while (statement && sqlite3_step(statement) == SQLITE_ROW) {
             std::string row;
             for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-                const auto* text =
-                    reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
                 row += (i ? "|" : "") + std::string(text ? text : "");
             }
             rows.push_back(row);
@@ -138,8 +137,12 @@ protected:
         return ExportAnkiPackage(*options, *ls, stems, "Week 1", pictures, path);
     }
 
-    std::string Dib(std::string_view stem) const { return home.file("dib/" + std::string(stem)) + ".dib"; }
-    std::string Avi(std::string_view stem) const { return home.file("avi/" + std::string(stem)) + ".avi"; }
+    std::string Dib(std::string_view stem) const {
+        return home.file("dib/" + std::string(stem)) + ".dib";
+    }
+    std::string Avi(std::string_view stem) const {
+        return home.file("avi/" + std::string(stem)) + ".avi";
+    }
 
     TempFolder home;
     MessageRecorder boxes;
@@ -164,8 +167,8 @@ TEST_F(AnkiExportTest, WritesEachReactionAsANoteOfTwoCardsWithItsPictures) {
                                         "kalvenor32:still| Acids_&_bases kalvenor32 |0,1"}));
 
     // Texts escaped, the separator taken out; as many steps as the table gives the reaction.
-    const std::vector<std::string> fields =
-        collection.Rows("SELECT replace(flds, char(31), '~') FROM notes WHERE guid = 'kalvenor32:pt'");
+    const std::vector<std::string> fields = collection.Rows(
+        "SELECT replace(flds, char(31), '~') FROM notes WHERE guid = 'kalvenor32:pt'");
     ASSERT_EQ(fields.size(), 1u);
     EXPECT_EQ(fields[0],
               "Acids &amp; bases~Proton &lt;transfer&gt;~"
@@ -246,9 +249,9 @@ TEST_F(AnkiExportTest, StemsWhoseIdsCollideStillGetIdsOfTheirOwn) {
     };
     const LList colliding(*options, table);
     const std::string path = home.file("deck.apkg");
-    ASSERT_TRUE(ExportAnkiPackage(*options, colliding, {"x0222881", "x0414990"}, "Week 1",
-                                  pictures, path)
-                    .written);
+    ASSERT_TRUE(
+        ExportAnkiPackage(*options, colliding, {"x0222881", "x0414990"}, "Week 1", pictures, path)
+            .written);
     const Collection collection(Unzip(path)["collection.anki2"]);
     EXPECT_EQ(collection.Rows("SELECT count(DISTINCT id) FROM notes"),
               std::vector<std::string>{"2"});
