@@ -66,6 +66,16 @@ status=0
 
 "$python" "$source/test_first_run.py" "$launcher" "$XDG_DATA_HOME" "$wm_class"
 
+# A deck made from a script, without a display: the file is named from where the launcher
+# was started, not from the home it runs the program in.
+mkdir "$scratch/decks"
+(cd "$scratch/decks" && env -u DISPLAY -u WAYLAND_DISPLAY "$launcher" --export-anki alcohols.apkg Alcohols)
+[ "$(head -c 2 "$scratch/decks/alcohols.apkg")" = PK ] || fail "no deck was exported"
+status=0
+message=$(env -u DISPLAY "$launcher" --export-anki "$scratch/decks" 2>&1) || status=$?
+[ "$status" -eq 1 ] && [ "$message" = "kvr: $scratch/decks is a folder" ] ||
+    fail "a failed export ends with $status: $message"
+
 { printf 'kvr_path=%s\r\navi_path=%s\r\ndib_path=%s\r\n' "$home" \
     "$share/kalvenor32/avi" "$share/kalvenor32/dib"; cat "$source/first-run/kalvenor.ini"; } |
     cmp - "$home/kalvenor.ini"

@@ -4,7 +4,7 @@
 set -euo pipefail
 src=$1
 binary=$2
-core_dirs=("$src/catalogue" "$src/settings/Options."* "$src/configs/ConfigFile."* "$src/platform" "$src/review" "$src/resources/ReactionTable."*)
+core_dirs=("$src/catalogue" "$src/export" "$src/settings/Options."* "$src/configs/ConfigFile."* "$src/platform" "$src/review" "$src/resources/ReactionTable."*)
 if grep -rnE '#include *[<"](Qt(Gui|Widgets)|QWidget|QApplication|QGuiApplication|shell/|widgets/)' \
     --include='*.h' --include='*.cpp' "${core_dirs[@]}" | grep -v '/platform/gui/'; then
     echo "core sources include windowing headers" >&2

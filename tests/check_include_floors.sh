@@ -3,7 +3,7 @@
 # floor do not include each other; the shell, on top, opens everything below it.
 set -euo pipefail
 src=$1
-floors=(platform resources settings catalogue "configs review" "editing widgets" shell)
+floors=(platform resources settings catalogue "configs review export" "editing widgets" shell)
 floor_of() {
     local i
     for i in "${!floors[@]}"; do

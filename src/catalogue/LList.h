@@ -16,6 +16,9 @@ class Options;
 
 inline constexpr int kHashTableSize = 76;
 
+// The edits file in the home folder: the names, groups and details the student changed.
+inline constexpr std::string_view kEditsFileName = "kalv_ext.tpl";
+
 unsigned int Hash(const char* text, int size);
 
 // Replaces every `from` in `text` by `to`, scanning to the terminator the text had on

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr std::string_view kEditsFileName = "kalv_ext.tpl";
-
 enum class EditKey { RxnName, GroupName, Details, Other };
 
 // One line of the edits file in the shape stem:key=value.

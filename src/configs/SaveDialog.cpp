@@ -60,8 +60,12 @@ void SaveDialog::SaveConfig() {
         Beep();
         return;
     }
-    switch (::SaveConfig(options, ls, ShownName(*nameCombo), this)) {
+    const std::string name = ShownName(*nameCombo);
+    switch (::SaveConfig(options, ls, name, this)) {
     case SaveOutcome::Saved:
+        savedName = name;
+        QDialog::reject();
+        break;
     case SaveOutcome::TableFull:
         QDialog::reject();
         break;

@@ -2,6 +2,8 @@
 
 #include "platform/gui/BaseDialog.h"
 
+#include <string>
+
 class LList;
 class Options;
 class QComboBox;
@@ -18,6 +20,8 @@ public:
     SaveDialog(QWidget* parent, const Options& options, const LList& ls);
 
     void SaveConfig();
+    // The name the selection was saved under, or "" when it was not saved.
+    const std::string& SavedName() const { return savedName; }
 
     // Moves the keyboard focus once the dialog handles its queued events: `how` 1 to
     // the next control in tab order, 2 to the previous one, 3 to `control`.
@@ -35,4 +39,5 @@ private:
     const LList& ls;
     QComboBox* nameCombo;
     QPushButton* saveButton;
+    std::string savedName;
 };

@@ -65,8 +65,10 @@ void StartDialog::Load() {
         Beep();
         return;
     }
-    if (!LoadConfig(options, ls, NameBytes(selected.front()->data(Qt::UserRole))))
+    const std::string name = NameBytes(selected.front()->data(Qt::UserRole));
+    if (!LoadConfig(options, ls, name))
         return;
+    loadedName = name;
     flags.cancelhit = false;
     ls.newConfigRequested = false;
     QDialog::reject();

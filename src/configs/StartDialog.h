@@ -2,6 +2,8 @@
 
 #include "platform/gui/BaseDialog.h"
 
+#include <string>
+
 struct AppFlags;
 class LList;
 class Options;
@@ -28,6 +30,9 @@ public:
     // The Escape key.
     void reject() override;
 
+    // The configuration Load made the selection, or "" when none was loaded.
+    const std::string& LoadedName() const { return loadedName; }
+
 protected:
     void SetupWindow() override;
     // The close box and the system menu.
@@ -43,4 +48,5 @@ private:
     QPushButton* loadButton;
     int numConfigs = 0;
     QListWidget* configList;
+    std::string loadedName;
 };

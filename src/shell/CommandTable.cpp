@@ -36,6 +36,8 @@ constexpr CommandRow kCommands[] = {
      &Facts::always},
     {Cmd::Delete, File, !separator, "&Delete...", 'D', 0, "Delete a configuration", &App::DelDlg,
      &Facts::always},
+    {Cmd::ExportAnki, File, !separator, "Export to &Anki...", 0, 0,
+     "Write the reactions as an Anki deck", &App::AnkiExportDlg, &Facts::always},
     {Cmd::Exit, File, separator, "E&xit", 0, 0, "Exit KVR32", &App::CmExit, &Facts::always},
     {Cmd::PreviousRxn, Control, !separator, "&Previous reaction", 'P', 301, "Previous reaction",
      &App::OpenPrevRxn, &Facts::othersChosen},

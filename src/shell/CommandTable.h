@@ -9,6 +9,7 @@ namespace Cmd {
 inline constexpr int Open = 51690;
 inline constexpr int Save = 23;
 inline constexpr int Delete = 2589;
+inline constexpr int ExportAnki = 51720;
 inline constexpr int Exit = 24310;
 inline constexpr int PreviousRxn = 51686;
 inline constexpr int NextRxn = 51684;

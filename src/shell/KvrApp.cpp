@@ -6,6 +6,7 @@
 #include "configs/SelectMechDialog.h"
 #include "configs/StartDialog.h"
 #include "editing/ModifyDialog.h"
+#include "export/AnkiExport.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/TextCodec.h"
@@ -17,6 +18,7 @@
 #include "shell/CommandTable.h"
 #include "shell/KVRFrameWin.h"
 #include "shell/MainDialog.h"
+#include "shell/PngPictures.h"
 #include "widgets/AboutDialog.h"
 #include "widgets/KVRGadgetWindow.h"
 #include "widgets/KVRStatic.h"
@@ -25,6 +27,8 @@
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QIcon>
 #include <QMenuBar>
 #include <QScreen>
@@ -36,6 +40,8 @@
 namespace {
 
 constexpr const char* kCaption = "Kalvenor 32 version 1.0";
+// The deck of a list that no configuration names.
+constexpr std::string_view kChosenReactionsSet = "Chosen reactions";
 
 // The menu that shows a command; a submenu joins its parent where its first command does.
 QMenu* MenuFor(MenuId id, std::map<MenuId, QMenu*>& menus) {
@@ -360,6 +366,8 @@ void KvrApp::StartDlg() {
     {
         StartDialog dialog(frame, options, ls, flags);
         dialog.exec();
+        if (!flags.cancelhit)
+            setName = dialog.LoadedName();
     }
     // The first reaction starts hidden until the automatic display reveals it.
     if (flags.startup)
@@ -380,6 +388,7 @@ void KvrApp::SelectionDialog() {
     }
     if (!flags.cancelhit) {
         studySet.reset();
+        setName.clear();
         RefreshCurrentRxn();
     }
     flags.cancelhit = false;
@@ -388,11 +397,43 @@ void KvrApp::SelectionDialog() {
 void KvrApp::SaveDlg() {
     SaveDialog dialog(frame, options, ls);
     dialog.exec();
+    if (!dialog.SavedName().empty())
+        setName = dialog.SavedName();
 }
 
 void KvrApp::DelDlg() {
     DeleteDialog dialog(frame, options);
     dialog.exec();
+}
+
+void KvrApp::AnkiExportDlg() {
+    // Qt's own dialog on every desktop: it adds the suffix before it asks about replacing
+    // a file.
+    QFileDialog dialog(frame, QStringLiteral("Export to Anki"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("Anki deck packages (*.apkg)"));
+    dialog.setDefaultSuffix(QStringLiteral("apkg"));
+    const std::string deck = setName.empty() ? std::string(kChosenReactionsSet) : setName;
+    dialog.setDirectory(QDir::home());
+    dialog.selectFile(DecodeText(deck).replace(QLatin1Char('/'), QLatin1Char('-')) +
+                      QStringLiteral(".apkg"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const std::string path = QFile::encodeName(dialog.selectedFiles().front()).toStdString();
+    // The due list stands in for the set it was drawn from.
+    const std::vector<std::string> stems = studySet ? *studySet : ChosenStems(ls);
+    AnkiExportOutcome outcome;
+    {
+        BusyCursor busy;
+        PngPictures pictures;
+        outcome = ExportAnkiPackage(options, ls, stems, deck, pictures, path);
+    }
+    if (outcome.written)
+        ShowMessageBox(nullptr, "The deck is written to " + path + ".", "Export to Anki",
+                       MsgIcon::Information);
+    else
+        ShowMessageBox(nullptr, outcome.reason + ".", "Export to Anki", MsgIcon::Error);
 }
 
 void KvrApp::ModDlg() {

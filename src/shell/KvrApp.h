@@ -66,6 +66,7 @@ public:
     void SelectionDialog();
     void SaveDlg();
     void DelDlg();
+    void AnkiExportDlg();
     void ModDlg();
     void LoadOptDlg();
     void GradeAgain();
@@ -116,4 +117,7 @@ private:
     // The set "Study due reactions" draws from: the chosen reactions at its first use
     // since the list was last loaded, kept because the list then holds only the due ones.
     std::optional<std::vector<std::string>> studySet;
+    // The configuration the list was loaded from or saved as, which names an exported deck;
+    // "" once the reactions are chosen anew.
+    std::string setName;
 };

@@ -3,6 +3,7 @@
 #include "platform/gui/QtMessageBox.h"
 #include "review/ReviewTime.h"
 #include "settings/Options.h"
+#include "shell/ExportCommand.h"
 #include "shell/KVRFrameWin.h"
 #include "shell/KvrApp.h"
 
@@ -95,6 +96,8 @@ Clock StudyClock() {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (IsExportCommand(argc, argv))
+        return RunExportCommand(argc, argv);
     if (!DisplayNamed()) {
         std::fputs(kNeedsDisplay, stderr);
         return EXIT_FAILURE;

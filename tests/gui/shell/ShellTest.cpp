@@ -127,7 +127,7 @@ TEST_F(ShellTest, SubmenusAndSeparatorsStandWhereTheTableSays) {
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {0, {"&Open...\to", "&Save...\ts", "&Delete...\td", "-", "E&xit"}},
+        {0, {"&Open...\to", "&Save...\ts", "&Delete...\td", "Export to &Anki...", "-", "E&xit"}},
         {2, {"&Modify...", "Select...", "&Options..."}},
         {3, {"By &reaction", "  A --> Z", "  Z --> A", "By &group", "  A --> Z", "  Z --> A"}},
         {4,
