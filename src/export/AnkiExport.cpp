@@ -177,6 +177,7 @@ std::string WritePackage(std::string_view path, const std::string& bytes) {
         return Plain(path) + " is a folder";
     if (info.exists() && !info.isFile())
         return Plain(path) + " is not a plain file";
+    IgnoreFileSizeSignal();
     QSaveFile file(target);
     // Unbuffered: a write that stops short (a full disk) says why when it is tried again,
     // where a buffer's flush would lose the reason.

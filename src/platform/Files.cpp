@@ -253,13 +253,6 @@ using Parts = std::initializer_list<std::string_view>;
 constexpr auto kLockWait = std::chrono::seconds(5);
 constexpr auto kLockPoll = std::chrono::milliseconds(5);
 
-// Past the file-size limit a write then fails like any other, and the writer cuts back
-// what it began, rather than the signal ending the program in the middle of the write.
-// Set at every write, so that nothing set since the last can have undone it.
-void IgnoreFileSizeSignal() {
-    std::signal(SIGXFSZ, SIG_IGN);
-}
-
 // Where a write to `path` goes: the name itself when it is a regular file or free, the
 // regular file a link there leads to; nothing when the name is, or leads to, anything
 // else, which is never the program's own.
@@ -438,6 +431,11 @@ bool RewriteInPlace(const std::string& target, Parts parts) {
 }
 
 } // namespace
+
+// Set at every write, so that nothing set since the last can have undone it.
+void IgnoreFileSizeSignal() {
+    std::signal(SIGXFSZ, SIG_IGN);
+}
 
 bool WriteFileAtomically(std::string_view path, Parts parts) {
     IgnoreFileSizeSignal();

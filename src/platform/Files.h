@@ -95,6 +95,11 @@ private:
 // Ends every line with a carriage return and a line feed, as the program writes text.
 std::string JoinLines(const std::vector<std::string>& lines);
 
+// Past the file-size limit a write then fails like any other, and the writer cuts back what
+// it began, rather than the signal ending the program in the middle of the write. Every
+// writer calls it before it writes.
+void IgnoreFileSizeSignal();
+
 // Only the program's own files are written: a name that is a regular file or free, or a
 // link to a regular file, which is then written where it lies so that the link goes on
 // working. A name that is, or leads to, anything else (a device, a FIFO, a socket, a
