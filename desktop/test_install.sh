@@ -44,7 +44,12 @@ for size in 16 22 24 32 48 64 128 256; do
 done
 grep -q '<svg' "$share/icons/hicolor/scalable/apps/$icon.svg" || fail "no scalable icon"
 
-appstreamcli validate --no-net "$share/metainfo/$app_id.metainfo.xml" >/dev/null
+metainfo="$share/metainfo/$app_id.metainfo.xml"
+appstreamcli validate --no-net "$metainfo" >/dev/null
+# A software centre shows the licence and who makes the program, and whom to write to.
+for tag in project_license developer_name update_contact; do
+    grep -q "<$tag>[^<]" "$metainfo" || fail "the metainfo has no $tag"
+done
 # With the screenshots' web folder given, the screenshots are listed and valid too.
 cmake -DIN="$source/kalvenor32.metainfo.xml.in" -DOUT="$scratch/shots.metainfo.xml" \
     -DKVR_APP_ID="$app_id" -DPROJECT_VERSION=1.0 -DKVR_SCREENSHOT_URL=https://example.org/docs \
@@ -54,6 +59,11 @@ appstreamcli validate --no-net "$scratch/shots.metainfo.xml" >/dev/null
 
 warnings=$(MANWIDTH=80 man --warnings -l "$share/man/man1/kalvenor32.1" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "the man page: $warnings"
+# Its FILES section names every file the program keeps in its home folder.
+files=$(MANWIDTH=80 man -l "$share/man/man1/kalvenor32.1" 2>/dev/null | sed -n '/^FILES/,/^[A-Z]/p')
+for kept in kalvenor.ini USER.CFG kalv_ext.tpl kalv_review.log kalv_study.ini; do
+    grep -qF "$kept" <<<"$files" || fail "the man page's FILES section does not name $kept"
+done
 
 # The options answer without a window and without preparing a home.
 version=$(env -u DISPLAY QT_QPA_PLATFORM=none "$launcher" --version)

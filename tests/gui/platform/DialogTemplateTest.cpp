@@ -8,6 +8,7 @@
 #include "support/MessageRecorder.h"
 #include "support/TempFolder.h"
 
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
 #include <QButtonGroup>
@@ -211,7 +212,45 @@ TEST(DialogTemplatesTest, EveryFieldHasAName) {
                                  qobject_cast<QComboBox*>(field) || qobject_cast<QSlider*>(field);
             EXPECT_TRUE(!isField || !field->accessibleName().isEmpty())
                 << t->caption << " " << field->objectName().toStdString();
+            // Where the student types into a combo box, the typed text is a field too.
+            if (const auto* combo = qobject_cast<QComboBox*>(field); combo && combo->lineEdit()) {
+                EXPECT_EQ(combo->lineEdit()->accessibleName(), field->accessibleName())
+                    << t->caption << " " << field->objectName().toStdString();
+            }
         }
+    }
+}
+
+// What the dialogs show never overlaps: a group box or a frame holds whole controls, and
+// nothing else meets another control (a list box's rows are cut to the whole rows that fit,
+// so the modify dialog's list stays clear of the group box below it).
+TEST(DialogTemplatesTest, NoControlOverlapsAnotherButWhatAFrameHoldsWhole) {
+    for (const DialogTemplate* t : AllDialogTemplates()) {
+        QDialog dialog;
+        BuildDialog(dialog, *t);
+        const QList<QWidget*> controls = dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        const auto isFrame = [](const QWidget* w) {
+            return qobject_cast<const QGroupBox*>(w) ||
+                   (qobject_cast<const QFrame*>(w) && !qobject_cast<const QLabel*>(w) &&
+                    !qobject_cast<const QAbstractScrollArea*>(w));
+        };
+        // A label shows only its text; the rest of its box is the dialog's.
+        const auto shown = [](const QWidget* w) {
+            const auto* label = qobject_cast<const QLabel*>(w);
+            return label ? label->fontMetrics().boundingRect(label->geometry(),
+                                                             label->alignment() | Qt::TextWordWrap,
+                                                             label->text())
+                         : w->geometry();
+        };
+        for (qsizetype a = 0; a < controls.size(); ++a)
+            for (qsizetype b = a + 1; b < controls.size(); ++b) {
+                const QRect ra = shown(controls[a]), rb = shown(controls[b]);
+                const bool held = (isFrame(controls[a]) && ra.contains(rb)) ||
+                                  (isFrame(controls[b]) && rb.contains(ra));
+                EXPECT_TRUE(held || !ra.intersects(rb))
+                    << t->caption << ": " << controls[a]->objectName().toStdString() << " "
+                    << controls[b]->objectName().toStdString();
+            }
     }
 }
 
