@@ -178,9 +178,7 @@ public:
 
     bool isValid() const override { return Item() != nullptr; }
     QObject* object() const override { return nullptr; }
-    QWindow* window() const override {
-        return list ? list->window()->windowHandle() : nullptr;
-    }
+    QWindow* window() const override { return list ? list->window()->windowHandle() : nullptr; }
     QAccessibleInterface* parent() const override {
         return QAccessible::queryAccessibleInterface(list);
     }
@@ -258,8 +256,9 @@ public:
         return QAccessible::accessibleInterface(rows[static_cast<std::size_t>(index)]);
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
-        const auto found = std::ranges::find_if(
-            rows, [child](QAccessible::Id id) { return QAccessible::accessibleInterface(id) == child; });
+        const auto found = std::ranges::find_if(rows, [child](QAccessible::Id id) {
+            return QAccessible::accessibleInterface(id) == child;
+        });
         return found == rows.end() ? -1 : static_cast<int>(found - rows.begin());
     }
     QAccessibleInterface* childAt(int x, int y) const override {

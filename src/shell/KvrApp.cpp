@@ -76,6 +76,7 @@ KvrApp::KvrApp(Options& options, LList& ls, Clock clock)
     frame->SetCommandSink([this](int id) { Command(id); });
     toolbar->SetTickHandler([this] { DetTimer(); });
     frame->SetStartupRequest([this] { StartDlg(); });
+    ShowPredictProduct();
 }
 
 KvrApp::~KvrApp() = default;
@@ -107,6 +108,9 @@ void KvrApp::InitMainWindow() {
         if (command.bitmap != 0)
             action->setIcon(ToolbarIcon(command.bitmap));
     }
+
+    Action(Cmd::PredictProduct)->setCheckable(true);
+    ShowPredictProduct();
 
     for (int id : ToolbarGadgets()) {
         if (id == 0)
@@ -161,7 +165,8 @@ CommandFacts KvrApp::GadgetButtonsEnabler() {
     facts.gradable = CanGrade();
     if (flags.startup)
         return facts;
-    facts.reactionCovered = mainDialog->IsReactionCovered();
+    // Viewing the reaction lifts its cover, then, when predicting, the products' covers.
+    facts.reactionCovered = mainDialog->IsReactionCovered() || mainDialog->AreProductsCovered();
     facts.nameCovered = mainDialog->IsNameCovered();
     facts.beforeLastFrame = Frames() > currentFrame + 1;
     facts.enoughToShuffle = ls.NumRxnsSelected() > 2;
@@ -431,11 +436,30 @@ void KvrApp::FollowStudyHome() {
         return;
     studyHome = options.kvr_path.str();
     study = std::make_unique<Study>(studyHome, ls, clock);
+    ShowPredictProduct();
+}
+
+void KvrApp::ShowPredictProduct() {
+    const bool on = study->Settings().predictProduct;
+    if (mainDialog)
+        mainDialog->SetPredictProduct(on);
+    if (QAction* action = Action(Cmd::PredictProduct))
+        action->setChecked(on);
+}
+
+void KvrApp::TogglePredictProduct() {
+    StudySettings changed = study->Settings();
+    changed.predictProduct = !changed.predictProduct;
+    if (!study->ChangeSettings(changed))
+        ShowMessageBox(nullptr, "The study settings could not be written to kalv_study.ini.",
+                       "Study settings", MsgIcon::Error);
+    // The item shows the setting kept, also where it could not be changed.
+    ShowPredictProduct();
 }
 
 bool KvrApp::CanGrade() const {
     return !flags.startup && ls.IsBookmarkValid() && !mainDialog->IsNameCovered() &&
-           !mainDialog->IsReactionCovered();
+           !mainDialog->IsReactionCovered() && !mainDialog->AreProductsCovered();
 }
 
 void KvrApp::GradeCurrent(Grade grade) {

@@ -44,6 +44,7 @@ enum : int {
     kScrollBar = 102,
     kAnimation = 400,
     kStudyLine = 660,
+    kProductCover = 1788,
 };
 
 struct PageControl {
@@ -275,15 +276,31 @@ void MainDialog::NameButton() {
 }
 
 void MainDialog::RxnButton() {
-    rxnCover->setEnabled(false);
-    paintMode = options.showRxnInColor;
-    update(rxnCover->geometry());
+    const bool coverFocused = rxnCover->hasFocus();
+    const bool productsFocused =
+        std::ranges::any_of(productCovers, [](const KVRButton* c) { return c->hasFocus(); });
+    if (AreProductsCovered()) {
+        productsHidden = false;
+    } else {
+        rxnCover->setEnabled(false);
+        paintMode = options.showRxnInColor;
+        update(rxnCover->geometry());
+    }
+    PlaceProductCovers();
+    // The next cover takes the focus of the one lifted, or the page does.
+    if (coverFocused && AreProductsCovered())
+        productCovers.front()->setFocus(Qt::OtherFocusReason);
+    else if (productsFocused)
+        setFocus(Qt::OtherFocusReason);
     UpdateSpokenParts();
 }
 
 void MainDialog::MakeButton() {
     rxnCover->setEnabled(paintMode == kCovered);
+    if (paintMode == kCovered)
+        productsHidden = true;
     update(rxnCover->geometry());
+    PlaceProductCovers();
     UpdateSpokenParts();
 }
 
@@ -298,7 +315,50 @@ bool MainDialog::IsNameCovered() const {
 void MainDialog::CoverReactionAndName() {
     rxnCover->setEnabled(true);
     nameCover->setEnabled(true);
+    productsHidden = true;
+    PlaceProductCovers();
     UpdateSpokenParts();
+}
+
+void MainDialog::SetPredictProduct(bool on) {
+    predictProduct = on;
+    PlaceProductCovers();
+    UpdateSpokenParts();
+}
+
+bool MainDialog::AreProductsCovered() const {
+    return predictProduct && productsHidden && !products.areas.empty() && HasPicture() &&
+           !IsReactionCovered() && paintMode != kCovered;
+}
+
+void MainDialog::PlaceProductCovers() {
+    const bool covered = AreProductsCovered();
+    while (covered && productCovers.size() < products.areas.size()) {
+        auto* cover = new KVRButton(this, kProductCover, QStringLiteral("?"));
+        cover->setObjectName(QStringLiteral("productCover"));
+        cover->setAccessibleName(QStringLiteral("<<Click To See Products>>"));
+        QFont large = labelFont;
+        large.setPixelSize(28);
+        large.setBold(true);
+        cover->setFont(large);
+        // Under the reaction's cover, which lies over the whole drawing.
+        cover->stackUnder(rxnCover);
+        connect(cover, &QPushButton::clicked, this, &MainDialog::RxnButton);
+        productCovers.push_back(cover);
+    }
+    for (std::size_t k = 0; k < productCovers.size(); ++k) {
+        KVRButton* cover = productCovers[k];
+        const bool used = covered && k < products.areas.size();
+        if (used) {
+            const ProductAreas::Area& area = products.areas[k];
+            cover->setGeometry(QRect(area.left, area.top, area.width, area.height)
+                                   .translated(kDrawingArea.topLeft())
+                                   .intersected(kDrawingArea));
+        }
+        cover->setEnabled(used);
+        cover->setVisible(used);
+    }
+    update(kDrawingArea);
 }
 
 bool MainDialog::OpenMechanism(const std::string& path) {
@@ -411,6 +471,8 @@ void MainDialog::GJump() {
 void MainDialog::CmLoadFromMemoryDC() {
     LoadBMPFile();
     ConvertToMemoryDC();
+    PlaceProductCovers();
+    UpdateSpokenParts();
     update(kDrawingArea);
     update(kNameBand);
 }
@@ -419,6 +481,11 @@ void MainDialog::LoadBMPFile() {
     RemoveObject();
     const std::string stem = ls.GimmeRxnFileName();
     drawingWords = DecodeText(ReadDrawingWords(JoinPath(options.dib_path, stem + ".txt")));
+    products = ReadProductAreas(JoinPath(options.dib_path, stem + ".products"));
+    // Another reaction's drawing starts with its products hidden; the same one, loaded
+    // again with the cover lifted (back from the options), keeps what was shown.
+    if (dibFileName != stem + ".dib")
+        productsHidden = true;
     UpdateSpokenParts();
     dibFileName = stem + ".dib";
     auto image = LoadDib(JoinPath(options.dib_path, dibFileName));
@@ -463,6 +530,7 @@ void MainDialog::UpdateSpokenParts() {
     const bool drawingCovered = IsReactionCovered() || paintMode == kCovered;
     Say(drawing, QStringLiteral("Reaction drawing"),
         drawingCovered           ? covered
+        : AreProductsCovered()   ? DecodeText(products.words)
         : drawingWords.isEmpty() ? reaction
                                  : drawingWords);
 
@@ -476,13 +544,21 @@ void MainDialog::UpdateSpokenParts() {
     Say(mechanism, step, captioned ? DecodeText(frameCaptions[mechanismStep]) : reaction);
 
     // A cover that goes down leaves the tree, one that comes up joins it.
+    const auto tell = [](KVRButton* cover, bool up) {
+        QAccessibleEvent event(cover, up ? QAccessible::ObjectShow : QAccessible::ObjectHide);
+        QAccessible::updateAccessibility(&event);
+    };
     for (auto [cover, spoken] :
          {std::pair{nameCover, &nameCoverSpoken}, std::pair{rxnCover, &rxnCoverSpoken}}) {
         if (cover->isEnabled() == *spoken)
             continue;
         *spoken = cover->isEnabled();
-        QAccessibleEvent event(cover, *spoken ? QAccessible::ObjectShow : QAccessible::ObjectHide);
-        QAccessible::updateAccessibility(&event);
+        tell(cover, *spoken);
+    }
+    if (AreProductsCovered() != productCoversSpoken) {
+        productCoversSpoken = !productCoversSpoken;
+        for (std::size_t k = 0; k < products.areas.size() && k < productCovers.size(); ++k)
+            tell(productCovers[k], productCoversSpoken);
     }
 }
 

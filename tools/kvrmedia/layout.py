@@ -196,6 +196,13 @@ def fit(style, fonts, cache, where, build):
 
 def overall_scene(rows, style, fonts, cache, where):
     """The overall reaction, rows centred, every element in frame 0."""
+    return overall_layout(rows, style, fonts, cache, where)[0]
+
+
+def overall_layout(rows, style, fonts, cache, where):
+    """The overall scene, and for each row its box and the box of what lies right of its
+    last reaction arrow (its products; None without an arrow), as (left, top, right,
+    bottom)."""
 
     def build_scene(layout):
         measured = [layout.row(row) for row in rows]
@@ -204,17 +211,23 @@ def overall_scene(rows, style, fonts, cache, where):
         width = max(w for _, w, _, _ in measured)
         if width > style.width - 2 * style.margin or height > style.height - 2 * style.margin:
             return None
-        elements = []
+        elements, boxes_of_rows = [], []
         y = (style.height - height) / 2
         for row, (boxes, w, above, below) in zip(rows, measured):
-            placed, species = layout.place(boxes, (style.width - w) / 2, y + above,
-                                           lambda item: 0)
+            left = (style.width - w) / 2
+            placed, species = layout.place(boxes, left, y + above, lambda item: 0)
             elements += placed
             # Radical electrons, lone pairs and notes, as in a mechanism row without arrows.
             elements += decorate_row({"items": row, "frame": 0}, placed, species, layout,
                                      where, (y, y + above + below))
+            arrows = [k for k, box in enumerate(boxes) if "arrow" in box.item]
+            products = None
+            if arrows:
+                start = left + sum(box.width for box in boxes[:arrows[-1] + 1])
+                products = (start, y, left + w, y + above + below)
+            boxes_of_rows.append(((left, y, left + w, y + above + below), products))
             y += above + below + gap
-        return elements
+        return elements, boxes_of_rows
 
     return fit(style, fonts, cache, where, build_scene)
 

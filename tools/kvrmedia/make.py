@@ -11,10 +11,11 @@ from rdkit import RDLogger
 
 from .bitmaps import avi_bytes, bmp_bytes
 from .colours import make_palette, quantise
-from .layout import mechanism_frames, overall_scene
+from .layout import mechanism_frames, overall_layout, overall_scene
 from .describe import clip_text, drawing_text
 from .lint import failures, measure
 from .model import DATA_FOLDER, TABLE_PROGRAM, MediaError, load_reaction, read_reaction_table
+from .products import product_areas, products_text, question_words
 from .render import render, write_png
 from .scene import CLIP_STYLE, DRAWING_STYLE
 from .text import FONT_FILE, Fonts
@@ -33,10 +34,11 @@ class Picture:
 
 
 def drawing_picture(data, fonts, cache):
-    elements = overall_scene(data["overall"], DRAWING_STYLE, fonts, cache,
-                             f"{data['stem']} drawing")
+    """The drawing, and where its products lie."""
+    elements, rows = overall_layout(data["overall"], DRAWING_STYLE, fonts, cache,
+                                    f"{data['stem']} drawing")
     indices = quantise(render(elements, 0, DRAWING_STYLE), faintest=DRAWING_FAINTEST)
-    return Picture(elements, 0, indices)
+    return Picture(elements, 0, indices), product_areas(rows, indices)
 
 
 def clip_pictures(data, fonts, cache):
@@ -82,7 +84,7 @@ def make_reaction(stem, frame_count, out, preview, refuse):
     fonts, cache = Fonts(), DRAWN_SPECIES
     try:
         data = load_reaction(stem, frame_count)
-        drawing = drawing_picture(data, fonts, cache)
+        drawing, products = drawing_picture(data, fonts, cache)
         frames, rows = clip_pictures(data, fonts, cache)
         texts = (drawing_text(data), clip_text(data, rows))
     except (KeyError, TypeError, ValueError) as error:  # ValueError: also bad JSON
@@ -97,6 +99,9 @@ def make_reaction(stem, frame_count, out, preview, refuse):
     write_file(out / "avi" / f"{stem}.avi", avi_bytes([f.indices for f in frames], palette))
     write_file(out / "dib" / f"{stem}.txt", texts[0].encode("utf-8"))
     write_file(out / "avi" / f"{stem}.txt", texts[1].encode("utf-8"))
+    if products:
+        write_file(out / "dib" / f"{stem}.products",
+                   products_text(products, question_words(data["overall"])).encode("utf-8"))
     if preview:
         write_png(drawing.indices, palette, preview / f"{stem}.png")
         for k, frame in enumerate(frames):

@@ -273,8 +273,8 @@ TEST_F(CheckListTest, RowsReadAsCheckBoxesThatTheirActionTicks) {
         EXPECT_EQ(row->parent(), shown);
         EXPECT_EQ(shown->indexOfChild(row), r);
         EXPECT_EQ(shown->child(r), row) << "one interface a row";
-        EXPECT_EQ(row->rect(), QRect(list.viewport()->mapToGlobal(RowRect(r).topLeft()),
-                                     RowRect(r).size()));
+        EXPECT_EQ(row->rect(),
+                  QRect(list.viewport()->mapToGlobal(RowRect(r).topLeft()), RowRect(r).size()));
     }
     EXPECT_EQ(shown->childAt(list.viewport()->mapToGlobal(RowRect(1).center()).x(),
                              list.viewport()->mapToGlobal(RowRect(1).center()).y()),

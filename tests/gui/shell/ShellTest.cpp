@@ -120,7 +120,7 @@ void Outline(const QMenu* menu, const std::string& indent, std::vector<std::stri
         const QString key = item->shortcut().toString();
         lines.push_back(indent + (item->isSeparator() ? "-"
                                   : key.isEmpty()     ? item->text().toStdString()
-                                                      : (item->text() + u'\t' + key).toStdString()));
+                                                  : (item->text() + u'\t' + key).toStdString()));
         if (item->menu())
             Outline(item->menu(), indent + "  ", lines);
     }
@@ -138,7 +138,7 @@ TEST_F(ShellTest, SubmenusAndSeparatorsStandWhereTheTableSays) {
         {3, {"By &reaction", "  A --> Z", "  Z --> A", "By &group", "  A --> Z", "  Z --> A"}},
         {4,
          {"&Again\t1", "&Hard\t2", "&Good\t3", "&Easy\t4", "-", "Study &due reactions",
-          "&Progress..."}},
+          "&Progress...", "-", "P&redict the product"}},
         {5, {"&Topics...", "-", "&About Kalvenor 32..."}},
     };
     for (const Case& c : cases) {
