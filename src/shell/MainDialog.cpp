@@ -337,10 +337,6 @@ void MainDialog::PlaceProductCovers() {
         auto* cover = new KVRButton(this, kProductCover, QStringLiteral("?"));
         cover->setObjectName(QStringLiteral("productCover"));
         cover->setAccessibleName(QStringLiteral("<<Click To See Products>>"));
-        QFont large = labelFont;
-        large.setPixelSize(28);
-        large.setBold(true);
-        cover->setFont(large);
         // Under the reaction's cover, which lies over the whole drawing.
         cover->stackUnder(rxnCover);
         connect(cover, &QPushButton::clicked, this, &MainDialog::RxnButton);
@@ -354,6 +350,11 @@ void MainDialog::PlaceProductCovers() {
             cover->setGeometry(QRect(area.left, area.top, area.width, area.height)
                                    .translated(kDrawingArea.topLeft())
                                    .intersected(kDrawingArea));
+            // The "?" as large as the cover takes it.
+            QFont mark = labelFont;
+            mark.setBold(true);
+            mark.setPixelSize(std::clamp(cover->height() - 8, 8, 28));
+            cover->setFont(mark);
         }
         cover->setEnabled(used);
         cover->setVisible(used);

@@ -233,6 +233,45 @@ class ControlsTest(ScreenReaderCase):
                          [f"1. {NAME}"])
         driver.send_keys("Escape")
 
+    def test_menu_items_are_read_by_name_with_their_key_as_their_binding(self):
+        main = self.open_card()
+        main.key("alt+c")
+        item = main.find("menu item", "Next reaction")
+        driver.wait_for(lambda: "showing" in driver.states(item), "the Control menu")
+        self.assertEqual(item.queryAction().getKeyBinding(0), "N")
+        names = [n.name for n in main.find_all("menu item")]
+        self.assertFalse([name for name in names if "\t" in name], names)
+        driver.send_keys("Escape")
+
+        # The name typed in the Save dialog is read as the field its label names.
+        main.choose("f", "Save...", "s")
+        save = main.program.window("Save Selected Configuration")
+        field = save.find("text", "Enter Configuration Name")
+        self.assertIn("focused", driver.states(field))
+        save.key("Escape")
+        save.wait_closed()
+
+    def test_the_selection_rows_are_check_boxes_that_say_when_they_are_ticked(self):
+        self.make_home()
+        program = self.start()
+        chooser = program.window(CHOOSER)
+        chooser.click(chooser.button("New..."))
+        selection = program.window("Selection(s)")
+        check_list = selection.find("list", "Reaction")
+        rows = driver.find_all(check_list, "check box")
+        self.assertTrue(rows)
+        self.assertEqual(driver.find_all(check_list, "list item"), [])
+        first = rows[0]
+        self.assertNotIn("checked", driver.states(first))
+        selection.click(first)
+        driver.wait_for(lambda: "focused" in driver.states(first), "the first row's focus")
+        self.told(lambda: selection.key("space"),
+                  [("object:state-changed:checked", "check box", first.name)])
+        self.assertIn("checked", driver.states(first))
+        self.told(lambda: selection.key("space"),
+                  [("object:state-changed:checked", "check box", first.name)])
+        self.assertNotIn("checked", driver.states(first))
+
     def test_the_about_box_and_the_help_window_have_names_and_roles(self):
         main = self.open_card()
         main.choose("h", "About Kalvenor 32...", "a")

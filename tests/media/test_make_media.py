@@ -18,6 +18,7 @@ import tempfile
 import unittest
 
 sys.dont_write_bytecode = True
+import numpy as np  # noqa: E402
 from rdkit import Chem  # noqa: E402
 from rdkit.Chem import rdCIPLabeler  # noqa: E402
 
@@ -33,8 +34,8 @@ STEMS = ["an_frhal", "ha_sn2"]
 
 
 sys.path.insert(0, os.path.join(ROOT, "tools"))
-from kvrmedia import (colours, describe, layout, lint, model, render, scene,  # noqa: E402
-                      species, text)
+from kvrmedia import (colours, describe, layout, lint, model, products, render,  # noqa: E402
+                      scene, species, text)
 
 
 def compiled_table():
@@ -296,6 +297,90 @@ class ReadabilityTest(unittest.TestCase):
                     self.assertGreaterEqual(f["smallest_arrow_fraction"] or 1.0, lint.MIN_ARROW)
                     self.assertGreaterEqual(f["lowest_contrast"], lint.MIN_CONTRAST)
                     self.assertEqual(f["problems"], [])
+
+
+def drawing_ink(path):
+    """Which pixels of a generated drawing (an uncompressed BMP, bottom-up) are not white."""
+    with open(path, "rb") as f:
+        bmp = f.read()
+    offset = struct.unpack_from("<I", bmp, 10)[0]
+    _, width, height, _, bits = struct.unpack_from("<IiiHH", bmp, 14)
+    used = struct.unpack_from("<I", bmp, 46)[0]
+    white = [bmp[54 + 4 * i:57 + 4 * i] == b"\xff\xff\xff" for i in range(used)]
+    stride = (width * bits + 31) // 32 * 4
+    rows = []
+    for y in range(height - 1, -1, -1):
+        line = np.frombuffer(bmp, np.uint8, stride, offset + y * stride)
+        if bits == 4:
+            line = np.stack([line >> 4, line & 15], axis=1).reshape(-1)
+        rows.append(~np.array(white)[line[:width]])
+    return np.array(rows)
+
+
+def read_products(path):
+    """The areas (left, top, width, height) and the lines of words of a products file."""
+    areas, words = [], []
+    with open(path, encoding="utf-8") as f:
+        for line in f.read().splitlines():
+            key, _, rest = line.partition(" ")
+            if key == "area":
+                areas.append(tuple(map(int, rest.split())))
+            else:
+                assert key == "words", line
+                words.append(rest)
+    return areas, words
+
+
+class ProductsTest(unittest.TestCase):
+    """Where the products lie in every drawing the build made, for predicting them."""
+
+    def test_every_drawing_covers_all_right_of_each_rows_last_arrow_and_nothing_left(self):
+        fonts, cache = text.Fonts(), {}
+        for stem, frames in compiled_table():
+            with self.subTest(stem=stem):
+                data = model.load_reaction(stem, frames)
+                elements, rows = layout.overall_layout(data["overall"], scene.DRAWING_STYLE,
+                                                       fonts, cache, stem)
+                areas, words = read_products(os.path.join(MEDIA, "dib", f"{stem}.products"))
+                ink = drawing_ink(os.path.join(MEDIA, "dib", f"{stem}.dib"))
+                height, width = ink.shape
+                covered = np.zeros_like(ink)
+                for left, top, w, h in areas:
+                    self.assertTrue(0 <= left and left + w <= width and 0 <= top and
+                                    top + h <= height, (left, top, w, h))
+                    covered[top:top + h, left:left + w] = True
+                arrows = [e for e in elements if isinstance(e, scene.ArrowElement)]
+                self.assertTrue(arrows)
+                after_products = False
+                for (_, top, _, bottom), products in rows:
+                    top, bottom = math.floor(top), math.ceil(bottom)
+                    band = (slice(top, bottom), slice(None))
+                    if products is None:
+                        # A note below the products is covered whole; a row above them shows.
+                        self.assertEqual(covered[band][ink[band]].all(), after_products)
+                        continue
+                    after_products = True
+                    tip = max(e.x1 for e in arrows if top <= e.y <= bottom)
+                    self.assertFalse(covered[top:bottom, :tip + 1].any(),
+                                     "the arrow and what is left of it show")
+                    right = ink[top:bottom, tip + 2:]
+                    self.assertTrue(right.any())
+                    self.assertTrue(covered[top:bottom, tip + 2:][right].all(),
+                                    "all right of the arrow is covered")
+                # The words while covered: each row's start, up to its products.
+                with open(os.path.join(MEDIA, "dib", f"{stem}.txt"), encoding="utf-8") as f:
+                    whole = f.read().splitlines()
+                self.assertTrue(words)
+                for question, line in zip(words, whole):
+                    self.assertTrue(line.startswith(question), (question, line))
+                    self.assertNotIn("Products", question)
+
+    def test_the_words_while_covered_say_each_rows_start_and_no_note_below_the_products(self):
+        above = [{"text": "a sentence above"}]
+        reaction = [{"smiles": "C"}, {"arrow": "\u2192", "above": "Cl_2"}, {"smiles": "CCl"}]
+        note = [{"text": "a note on the product"}]
+        self.assertEqual(products.question_words([above, reaction, note]),
+                         [describe.row_words(above), describe.row_words(reaction[:2])])
 
 
 def frame_of(rows, frame=None):

@@ -12,9 +12,10 @@ from .describe import row_words
 
 def product_areas(rows, indices):
     """The whole-pixel areas (left, top, width, height) of a drawing's products: in each row
-    the box right of its last reaction arrow, grown to take in all the ink there. A row
-    without an arrow below one with products is a note on them and is covered whole.
-    `rows`: each row's box and products' box (left, top, right, bottom), as laid out."""
+    the box right of its last reaction arrow, grown to take in the ink that reaches out of
+    it (a subscript below a formula). A row without an arrow below one with products is a
+    note on them and is covered whole. `rows`: each row's box and products' box (left, top,
+    right, bottom), as laid out."""
     height, width = indices.shape
     areas, after_products = [], False
     for row_box, products in rows:
@@ -22,14 +23,29 @@ def product_areas(rows, indices):
         after_products = after_products or products is not None
         if box is None:
             continue
-        left, top = max(0, math.floor(box[0])), max(0, math.floor(box[1]))
-        right, bottom = min(width, math.ceil(box[2])), min(height, math.ceil(box[3]))
-        ink = np.argwhere(indices[top:bottom, left:] != WHITE)
-        if len(ink):
-            right = max(right, left + int(ink[:, 1].max()) + 1)
-        if right > left and bottom > top:
-            areas.append((left, top, right - left, bottom - top))
+        area = [max(0, math.floor(box[0])), max(0, math.floor(box[1])),
+                min(width, math.ceil(box[2])), min(height, math.ceil(box[3]))]
+        grow(area, indices != WHITE, left_too=products is None)
+        if area[2] > area[0] and area[3] > area[1]:
+            areas.append((area[0], area[1], area[2] - area[0], area[3] - area[1]))
     return areas
+
+
+def grow(area, ink, left_too):
+    """Moves each side of `area` (left, top, right, bottom) out while ink lies just beyond
+    it; the left side of products stays where their arrow ends."""
+    height, width = ink.shape
+    moved = True
+    while moved:
+        left, top, right, bottom = area
+        beyond = [(0, left - 1, left > 0 and left_too and ink[top:bottom, left - 1].any()),
+                  (1, top - 1, top > 0 and ink[top - 1, left:right].any()),
+                  (2, right + 1, right < width and ink[top:bottom, right].any()),
+                  (3, bottom + 1, bottom < height and ink[bottom, left:right].any())]
+        moved = False
+        for side, value, inked in beyond:
+            if inked:
+                area[side], moved = value, True
 
 
 def question_words(rows):
