@@ -81,6 +81,18 @@ def decode_rle8(chunk, width, height):
     return rows[::-1]  # rows are stored bottom-up
 
 
+def clip_frames(avi):
+    """The frames of a generated clip as palette indices, top row first."""
+    width, height = struct.unpack_from("<II", avi, 64)
+    movi = avi.index(b"movi")
+    frames = []
+    for fourcc, body, size in riff_chunks(avi, movi + 4, len(avi)):
+        if fourcc != b"00dc":
+            break
+        frames.append(np.array(decode_rle8(avi[body:body + size], width, height), np.uint8))
+    return frames
+
+
 class GeneratedFilesTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -183,8 +195,38 @@ class GeneratedFilesTest(unittest.TestCase):
         subprocess.run([sys.executable, TOOL, "--out", again, "--table-program", TABLE_PROGRAM,
                         STEMS[1]], check=True, stderr=subprocess.DEVNULL)
         for kind in ("dib", "avi"):
-            with open(os.path.join(again, kind, f"{STEMS[1]}.{kind}"), "rb") as f:
-                self.assertEqual(f.read(), self.read(kind, STEMS[1]), kind)
+            for stem in (STEMS[1], f"{STEMS[1]}@2x"):
+                with open(os.path.join(again, kind, f"{stem}.{kind}"), "rb") as f:
+                    self.assertEqual(f.read(), self.read(kind, stem), stem)
+
+    def test_the_double_size_media_draw_the_same_pictures_at_twice_the_size(self):
+        """What a 2x screen shows: each picture drawn again at twice the size, its ink where
+        the 1x picture has it: the 2x picture, each 2 x 2 pixels taken as one, is dark where
+        the 1x one is, and their ink starts and ends within two pixels of each other (pieces
+        side by side, Na+ Br-, may sit nearer)."""
+        darkness = 1 - np.array([sum(colours.rgb_of_value(v)) / 765
+                                 for v in colours.make_palette()], np.float32)
+
+        def agree(small, large, what):
+            self.assertEqual(large.shape, (2 * small.shape[0], 2 * small.shape[1]), what)
+            halved = darkness[large].reshape(small.shape[0], 2, small.shape[1], 2).mean(axis=(1, 3))
+            shown = darkness[small]
+            self.assertGreater(np.corrcoef(halved.ravel(), shown.ravel())[0, 1], 0.85, what)
+            for axis in (0, 1):
+                ink = np.flatnonzero(shown.max(axis=1 - axis) > 0.3)
+                ink2 = np.flatnonzero(halved.max(axis=1 - axis) > 0.3)
+                self.assertLessEqual(abs(int(ink[0]) - int(ink2[0])), 2, what)
+                self.assertLessEqual(abs(int(ink[-1]) - int(ink2[-1])), 2, what)
+
+        for stem in STEMS:
+            with self.subTest(stem=stem):
+                agree(*[drawing_indices(os.path.join(self.out, "dib", name))
+                        for name in (f"{stem}.dib", f"{stem}@2x.dib")], "drawing")
+                frames = [clip_frames(self.read("avi", name)) for name in (stem, f"{stem}@2x")]
+                self.assertEqual(len(frames[0]), self.table[stem])
+                self.assertEqual(len(frames[1]), self.table[stem])
+                for k, (small, large) in enumerate(zip(*frames)):
+                    agree(small, large, f"frame {k}")
 
 
 class ReactionDataTest(unittest.TestCase):
@@ -299,22 +341,26 @@ class ReadabilityTest(unittest.TestCase):
                     self.assertEqual(f["problems"], [])
 
 
-def drawing_ink(path):
-    """Which pixels of a generated drawing (an uncompressed BMP, bottom-up) are not white."""
+def drawing_indices(path):
+    """The palette indices of a generated drawing (an uncompressed BMP, bottom-up), top row
+    first."""
     with open(path, "rb") as f:
         bmp = f.read()
     offset = struct.unpack_from("<I", bmp, 10)[0]
     _, width, height, _, bits = struct.unpack_from("<IiiHH", bmp, 14)
-    used = struct.unpack_from("<I", bmp, 46)[0]
-    white = [bmp[54 + 4 * i:57 + 4 * i] == b"\xff\xff\xff" for i in range(used)]
     stride = (width * bits + 31) // 32 * 4
     rows = []
     for y in range(height - 1, -1, -1):
         line = np.frombuffer(bmp, np.uint8, stride, offset + y * stride)
         if bits == 4:
             line = np.stack([line >> 4, line & 15], axis=1).reshape(-1)
-        rows.append(~np.array(white)[line[:width]])
+        rows.append(line[:width])
     return np.array(rows)
+
+
+def drawing_ink(path):
+    """Which pixels of a generated drawing are not white (index 0 is white)."""
+    return drawing_indices(path) != colours.WHITE
 
 
 def read_products(path):

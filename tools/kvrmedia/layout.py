@@ -25,15 +25,15 @@ class Layout:
         self.font_px = style.font(bond_px)
         self.where = where
 
-    def species_drawing(self, item, arrow_atoms=()):
-        """`arrow_atoms`: the map numbers the row's curved arrows name in this species."""
+    def species_drawing(self, item, arrow_atoms=(), scale=1):
+        """`arrow_atoms`: the map numbers the row's curved arrows name in this species;
+        `scale`: how many times the layout's size it is drawn at."""
         # Only a triple-bonded carbon is drawn differently for an arrow (see draw_species).
         arrow_atoms = frozenset(arrow_atoms) if "#" in item["smiles"] else frozenset()
-        key = (species_key(item), self.bond_px, self.font_px, self.style.bond_line,
-               self.electrons, arrow_atoms)
+        sizes = (self.bond_px * scale, self.font_px * scale, self.style.bond_line * scale)
+        key = (species_key(item), *sizes, self.electrons, arrow_atoms)
         if key not in self.cache:
-            self.cache[key] = draw_species(item, self.bond_px, self.font_px,
-                                           self.style.bond_line, self.where, self.electrons,
+            self.cache[key] = draw_species(item, *sizes, self.where, self.electrons,
                                            arrow_atoms)
         return self.cache[key]
 
@@ -57,6 +57,7 @@ class Layout:
                 width = max(width, self.fonts.width(item["note"], s.text_px - 1) + 4)
             box = Box(item, width, above, below)
             box.pad, box.drawing = pad, d
+            box.redraw = lambda scale: self.species_drawing(item, arrow_atoms, scale)
             return box
         if "plus" in item:
             return Box(item, self.fonts.width("+", self.font_px + 2) + 10, self.font_px, 4)
@@ -128,6 +129,7 @@ class Layout:
                                                 "black"))
                 element = SpeciesElement(frame, d, round(inner), round(axis - self.axis_y(item, d)),
                                          item["smiles"])
+                element.redraw = box.redraw
                 elements.append(element)
                 species.append((item, element))
                 if item.get("ts"):

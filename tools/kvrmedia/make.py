@@ -54,6 +54,17 @@ def clip_pictures(data, fonts, cache):
     return [single] * data["frames"], None
 
 
+def double_size(pictures, style, faintest=1):
+    """Each picture drawn again at twice its size, for screens scaled by 2; a picture that
+    recurs (a clip without a mechanism) is drawn once."""
+    drawn = {}
+    for picture in pictures:
+        if id(picture) not in drawn:
+            drawn[id(picture)] = quantise(render(picture.elements, picture.frame, style, 2),
+                                          faintest=faintest)
+    return [drawn[id(picture)] for picture in pictures]
+
+
 def write_file(path, data):
     temporary = path.with_name(path.name + ".tmp")
     temporary.write_bytes(data)
@@ -97,6 +108,10 @@ def make_reaction(stem, frame_count, out, preview, refuse):
     palette = make_palette()
     write_file(out / "dib" / f"{stem}.dib", bmp_bytes(drawing.indices, palette))
     write_file(out / "avi" / f"{stem}.avi", avi_bytes([f.indices for f in frames], palette))
+    write_file(out / "dib" / f"{stem}@2x.dib",
+               bmp_bytes(double_size([drawing], DRAWING_STYLE, DRAWING_FAINTEST)[0], palette))
+    write_file(out / "avi" / f"{stem}@2x.avi",
+               avi_bytes(double_size(frames, CLIP_STYLE), palette))
     write_file(out / "dib" / f"{stem}.txt", texts[0].encode("utf-8"))
     write_file(out / "avi" / f"{stem}.txt", texts[1].encode("utf-8"))
     if products:
