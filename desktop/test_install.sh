@@ -81,13 +81,14 @@ status=0
     cmp - "$home/kalvenor.ini"
 cmp "$source/first-run/USER.CFG" "$home/USER.CFG"
 cmp "$share/kalvenor32/kalvenor.hlp" "$home/kalvenor.hlp"
-# Every clip and drawing with its description in words, every drawing with where its
-# products lie, and nothing else.
+# Every clip and drawing, also at twice the size, with its description in words; every
+# drawing with where its products lie; and nothing else.
 for kind in avi dib; do
-    test "$(ls "$share/kalvenor32/$kind"/*.$kind | wc -l)" -eq 34
+    test "$(ls "$share/kalvenor32/$kind"/*.$kind | grep -vc '@2x\.')" -eq 34
+    test "$(ls "$share/kalvenor32/$kind"/*@2x.$kind | wc -l)" -eq 34
     test "$(ls "$share/kalvenor32/$kind"/*.txt | wc -l)" -eq 34
 done
 test "$(ls "$share/kalvenor32/dib"/*.products | wc -l)" -eq 34
-test "$(ls "$share/kalvenor32/avi" | wc -l)" -eq 68
-test "$(ls "$share/kalvenor32/dib" | wc -l)" -eq 102
+test "$(ls "$share/kalvenor32/avi" | wc -l)" -eq 102
+test "$(ls "$share/kalvenor32/dib" | wc -l)" -eq 136
 echo "installed program started in $home"

@@ -2,6 +2,7 @@
 
 #include "catalogue/LList.h"
 #include "platform/Files.h"
+#include "platform/MediaScale.h"
 #include "platform/MediaWords.h"
 #include "platform/MessageBox.h"
 #include "platform/TextCodec.h"
@@ -365,7 +366,10 @@ void MainDialog::PlaceProductCovers() {
 bool MainDialog::OpenMechanism(const std::string& path) {
     frameCaptions = ReadFrameCaptions(CaptionsPath(path));
     mechanismStep = 0;
-    const bool opened = animation->Open(path.c_str());
+    // The double-size clip on a scaled screen; the clip itself if that one cannot be read.
+    const std::string scaled = ScaledMediaPath(path, devicePixelRatioF());
+    const bool opened =
+        (scaled != path && animation->Open(scaled.c_str(), 2.0)) || animation->Open(path.c_str());
     UpdateSpokenParts();
     return opened;
 }
@@ -489,7 +493,15 @@ void MainDialog::LoadBMPFile() {
         productsHidden = true;
     UpdateSpokenParts();
     dibFileName = stem + ".dib";
-    auto image = LoadDib(JoinPath(options.dib_path, dibFileName));
+    // The double-size drawing on a scaled screen; the drawing itself if that one cannot be
+    // read.
+    const std::string path = JoinPath(options.dib_path, dibFileName);
+    const std::string scaled = ScaledMediaPath(path, devicePixelRatioF());
+    std::optional<QImage> image = scaled != path ? LoadDib(scaled) : std::nullopt;
+    if (image)
+        image->setDevicePixelRatio(2.0);
+    else
+        image = LoadDib(path);
     if (!image) {
         ShowMessageBox(nullptr, "Error loading bitmap file.", kPictureCaption, MsgIcon::Warning);
         return;
@@ -500,11 +512,13 @@ void MainDialog::LoadBMPFile() {
 void MainDialog::ConvertToMemoryDC() {
     if (dib.isNull())
         return;
-    // The page shows the top-left 500 x 150 of the drawing; a smaller one on white. Both
-    // images are made here once a load, in the form the screen takes, and keep their memory
-    // from one load to the next.
-    if (colourImage.size() != kDrawingArea.size())
-        colourImage = QImage(kDrawingArea.size(), QImage::Format_RGB32);
+    // The page shows the top-left 500 x 150 of the drawing (1000 x 300 of a double-size
+    // one); a smaller one on white. Both images are made here once a load, in the form the
+    // screen takes, and keep their memory from one load to the next.
+    const qreal ratio = dib.devicePixelRatio();
+    if (colourImage.size() != kDrawingArea.size() * ratio)
+        colourImage = QImage(kDrawingArea.size() * ratio, QImage::Format_RGB32);
+    colourImage.setDevicePixelRatio(ratio);
     if (!colourImage.isNull()) {
         colourImage.fill(Qt::white);
         QPainter(&colourImage).drawImage(0, 0, dib);

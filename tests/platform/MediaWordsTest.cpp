@@ -1,4 +1,5 @@
 #include "platform/MediaWords.h"
+#include "platform/MediaScale.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,31 @@ TEST(MediaWordsTest, ReadsWhereTheProductsLieOrNothingFromADamagedFile) {
     folder.write("many.products", many + "words W\n");
     EXPECT_TRUE(ReadProductAreas(folder.file("many.products")).areas.empty())
         << "more areas than a drawing has rows";
+}
+
+TEST(MediaScaleTest, AScaledScreenTakesTheDoubleSizeFileWhereThereIsOne) {
+    TempFolder folder;
+    folder.write("ha_sn2.dib", "1x");
+    folder.write("ha_sn2@2x.dib", "2x");
+    folder.write("et_willm.dib", "1x");
+    folder.makeFolder("ah_acbas@2x.dib");
+    folder.write("clip@2x", "2x");
+    const std::string doubled = folder.file("ha_sn2@2x.dib");
+    struct Case {
+        std::string path;
+        double scale;
+        std::string taken;
+    } cases[] = {
+        {folder.file("ha_sn2.dib"), 1.0, folder.file("ha_sn2.dib")},
+        {folder.file("ha_sn2.dib"), 1.25, folder.file("ha_sn2.dib")},
+        {folder.file("ha_sn2.dib"), 1.5, doubled},
+        {folder.file("ha_sn2.dib"), 3.0, doubled},
+        {folder.file("et_willm.dib"), 2.0, folder.file("et_willm.dib")},
+        {folder.file("ah_acbas.dib"), 2.0, folder.file("ah_acbas.dib")}, // a folder, no file
+        {folder.file("clip"), 2.0, folder.file("clip@2x")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ScaledMediaPath(c.path, c.scale), c.taken) << c.path << " at " << c.scale;
 }
 
 } // namespace
