@@ -6,6 +6,7 @@ Usage: /usr/bin/python3 test_screen_reader.py PATH_TO_KVR [unittest options]
 Set KVR_E2E_KEEP=1 to keep the home folders (with the program's output) for a look.
 """
 
+import html.parser
 import os
 import shutil
 import sys
@@ -30,6 +31,32 @@ DRAWING_WORDS = "A ring, an arrow, and the ring again with a group added."
 CAPTIONS = [f"Frame {n + 1}: the alkyl group moves" for n in range(FRAMES)]
 COVERS = ["<<Click To See Reaction>>", "<<Click To See Group/Name>>"]
 ALL_HIDDEN = b"showGroupAndName=0\r\nshowReaction=0\r\nshowDetails=0\r\n"
+
+
+def help_headings():
+    """The texts of the help file's headings, in order."""
+    class Headings(html.parser.HTMLParser):
+        def __init__(self):
+            super().__init__()
+            self.found, self.inside = [], False
+
+        def handle_starttag(self, tag, attrs):
+            if tag in ("h1", "h2", "h3", "h4"):
+                self.inside = True
+                self.found.append("")
+
+        def handle_endtag(self, tag):
+            if tag in ("h1", "h2", "h3", "h4"):
+                self.inside = False
+
+        def handle_data(self, data):
+            if self.inside:
+                self.found[-1] += data
+
+    parser = Headings()
+    with open(HELP_FILE, encoding="utf-8") as f:
+        parser.feed(f.read())
+    return [" ".join(text.split()) for text in parser.found]
 
 
 class ScreenReaderCase(cases.HomeCase):
@@ -287,7 +314,12 @@ class ControlsTest(ScreenReaderCase):
         main.choose("h", "Topics...", "t")
         help_window = main.program.window("Kalvenor 32 Help")
         self.assertEqual(help_window.node.getRoleName(), "frame")
-        self.assertTrue(help_window.find_all(name="Help topics"))
+        # A document whose headings a screen reader walks, those of the file in its order.
+        document = help_window.find("document frame", "Help topics")
+        headings = [n.name for n in driver.find_all(document, "heading")]
+        self.assertEqual(headings, help_headings())
+        paragraphs = [n.name for n in driver.find_all(document, "paragraph")]
+        self.assertIn("Press Escape to close this window.", paragraphs)
 
 
 if __name__ == "__main__":

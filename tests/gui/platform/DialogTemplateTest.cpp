@@ -589,6 +589,51 @@ TEST(HelpViewerTest, OpensAtTheTopicsAnchorAndClosesAtExit) {
     EXPECT_EQ(HelpWindow(), nullptr);
 }
 
+// A screen reader walks the help as a document by its headings and paragraphs, in their
+// order, each heading and paragraph with its text; a new text gives new ones.
+TEST(HelpViewerTest, TheHelpIsADocumentOfHeadingsAndParagraphs) {
+    MessageRecorder boxes;
+    TempFolder home;
+    home.write("kalvenor.hlp",
+               "<html><body><h1>Kalvenor 32</h1><p>A study aid.</p><p>  </p>"
+               "<h2>The card</h2><ul><li>the toolbar</li></ul>"
+               "<table><tr><td>Load</td></tr></table><h3>Predicting the product</h3>"
+               "<p>Tick it.</p></body></html>");
+    HelpViewer help;
+    help.Open(home.file("kalvenor.hlp"), 1, nullptr);
+    QTextBrowser* text = HelpWindow();
+    ASSERT_NE(text, nullptr);
+    QAccessibleInterface* document = QAccessible::queryAccessibleInterface(text);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->role(), QAccessible::Document);
+    EXPECT_EQ(document->text(QAccessible::Name).toStdString(), "Help topics");
+    const std::vector<std::pair<QAccessible::Role, std::string>> expected = {
+        {QAccessible::Heading, "Kalvenor 32"}, {QAccessible::Paragraph, "A study aid."},
+        {QAccessible::Heading, "The card"},    {QAccessible::Paragraph, "the toolbar"},
+        {QAccessible::Paragraph, "Load"},      {QAccessible::Heading, "Predicting the product"},
+        {QAccessible::Paragraph, "Tick it."},
+    };
+    std::vector<std::pair<QAccessible::Role, std::string>> walked;
+    for (int k = 0; k < document->childCount(); ++k) {
+        QAccessibleInterface* block = document->child(k);
+        ASSERT_NE(block, nullptr);
+        walked.emplace_back(block->role(), block->text(QAccessible::Name).toStdString());
+        EXPECT_EQ(block->parent(), document);
+        EXPECT_EQ(document->indexOfChild(block), k);
+        ASSERT_NE(block->textInterface(), nullptr);
+        EXPECT_EQ(block->textInterface()->text(0, block->textInterface()->characterCount()),
+                  block->text(QAccessible::Name));
+        EXPECT_TRUE(document->rect().intersects(block->rect())) << walked.back().second;
+    }
+    EXPECT_EQ(walked, expected);
+
+    home.write("kalvenor.hlp", "<html><body><h1>Another</h1></body></html>");
+    help.Open(home.file("kalvenor.hlp"), 1, nullptr);
+    ASSERT_EQ(document->childCount(), 1);
+    EXPECT_EQ(document->child(0)->text(QAccessible::Name), QStringLiteral("Another"));
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
 TEST(HelpViewerTest, EscapeClosesTheWindowAndTheNextOpenShowsItAgain) {
     TempFolder home;
     home.write("kalvenor.hlp", "<html><body><p>Help</p></body></html>");
