@@ -6,6 +6,8 @@
 // beside <stem>.dib: a screen scaled by 1.5 or more shows that one, sharp where the other
 // would be blown up.
 inline constexpr double kDoubleSizeScale = 1.5;
+// The double-size media's pixels to one of the usual size.
+inline constexpr double kDoubleSize = 2.0;
 
 // The double-size file of `path` when the screen's scale calls for it and it is a file;
 // otherwise `path` itself.

@@ -368,8 +368,8 @@ bool MainDialog::OpenMechanism(const std::string& path) {
     mechanismStep = 0;
     // The double-size clip on a scaled screen; the clip itself if that one cannot be read.
     const std::string scaled = ScaledMediaPath(path, devicePixelRatioF());
-    const bool opened =
-        (scaled != path && animation->Open(scaled.c_str(), 2.0)) || animation->Open(path.c_str());
+    const bool opened = (scaled != path && animation->Open(scaled.c_str(), kDoubleSize)) ||
+                        animation->Open(path.c_str());
     UpdateSpokenParts();
     return opened;
 }
@@ -499,7 +499,7 @@ void MainDialog::LoadBMPFile() {
     const std::string scaled = ScaledMediaPath(path, devicePixelRatioF());
     std::optional<QImage> image = scaled != path ? LoadDib(scaled) : std::nullopt;
     if (image)
-        image->setDevicePixelRatio(2.0);
+        image->setDevicePixelRatio(kDoubleSize);
     else
         image = LoadDib(path);
     if (!image) {
