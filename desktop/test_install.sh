@@ -44,7 +44,12 @@ for size in 16 22 24 32 48 64 128 256; do
 done
 grep -q '<svg' "$share/icons/hicolor/scalable/apps/$icon.svg" || fail "no scalable icon"
 
-appstreamcli validate --no-net "$share/metainfo/$app_id.metainfo.xml" >/dev/null
+metainfo="$share/metainfo/$app_id.metainfo.xml"
+appstreamcli validate --no-net "$metainfo" >/dev/null
+# A software centre shows the licence and who makes the program, and whom to write to.
+for tag in project_license developer_name update_contact; do
+    grep -q "<$tag>[^<]" "$metainfo" || fail "the metainfo has no $tag"
+done
 # With the screenshots' web folder given, the screenshots are listed and valid too.
 cmake -DIN="$source/kalvenor32.metainfo.xml.in" -DOUT="$scratch/shots.metainfo.xml" \
     -DKVR_APP_ID="$app_id" -DPROJECT_VERSION=1.0 -DKVR_SCREENSHOT_URL=https://example.org/docs \
@@ -54,6 +59,11 @@ appstreamcli validate --no-net "$scratch/shots.metainfo.xml" >/dev/null
 
 warnings=$(MANWIDTH=80 man --warnings -l "$share/man/man1/kalvenor32.1" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "the man page: $warnings"
+# Its FILES section names every file the program keeps in its home folder.
+files=$(MANWIDTH=80 man -l "$share/man/man1/kalvenor32.1" 2>/dev/null | sed -n '/^FILES/,/^[A-Z]/p')
+for kept in kalvenor.ini USER.CFG kalv_ext.tpl kalv_review.log kalv_study.ini; do
+    grep -qF "$kept" <<<"$files" || fail "the man page's FILES section does not name $kept"
+done
 
 # The options answer without a window and without preparing a home.
 version=$(env -u DISPLAY QT_QPA_PLATFORM=none "$launcher" --version)
@@ -81,10 +91,14 @@ message=$(env -u DISPLAY "$launcher" --export-anki "$scratch/decks" 2>&1) || sta
     cmp - "$home/kalvenor.ini"
 cmp "$source/first-run/USER.CFG" "$home/USER.CFG"
 cmp "$share/kalvenor32/kalvenor.hlp" "$home/kalvenor.hlp"
-# Every clip and drawing with its description in words, and nothing else.
+# Every clip and drawing, also at twice the size, with its description in words; every
+# drawing with where its products lie; and nothing else.
 for kind in avi dib; do
-    test "$(ls "$share/kalvenor32/$kind"/*.$kind | wc -l)" -eq 34
+    test "$(ls "$share/kalvenor32/$kind"/*.$kind | grep -vc '@2x\.')" -eq 34
+    test "$(ls "$share/kalvenor32/$kind"/*@2x.$kind | wc -l)" -eq 34
     test "$(ls "$share/kalvenor32/$kind"/*.txt | wc -l)" -eq 34
-    test "$(ls "$share/kalvenor32/$kind" | wc -l)" -eq 68
 done
+test "$(ls "$share/kalvenor32/dib"/*.products | wc -l)" -eq 34
+test "$(ls "$share/kalvenor32/avi" | wc -l)" -eq 102
+test "$(ls "$share/kalvenor32/dib" | wc -l)" -eq 136
 echo "installed program started in $home"

@@ -8,14 +8,17 @@
 #include "platform/gui/Fonts.h"
 
 #include <QAbstractListModel>
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -68,17 +71,6 @@ void InvertRect(QPainter& painter, const QRect& rect) {
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
-Qt::CheckState ShownState(const TCheckListItem& item) {
-    switch (item.checkState) {
-    case TCheckListItem::kChecked:
-        return Qt::Checked;
-    case TCheckListItem::kIndeterminate:
-        return Qt::PartiallyChecked;
-    default:
-        return Qt::Unchecked;
-    }
-}
-
 } // namespace
 
 void TCheckListItem::Toggle() {
@@ -105,9 +97,9 @@ std::string TCheckListItem::GetText(std::size_t n) const {
     return itemText.substr(0, CutLength(itemText, n));
 }
 
-// The rows: pointers to the caller's items, in the order shown. Each row gives its text
-// to screen readers only, not as a shown text: like a list box without stored strings,
-// the list is not searched by typed letters.
+// The rows: pointers to the caller's items, in the order shown. They hold no data for the
+// view: the rows paint themselves, a screen reader reads them through RowAccessible, and,
+// like a list box without stored strings, the list is not searched by typed letters.
 class TCheckList::Rows final : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
@@ -131,20 +123,7 @@ public:
         return parent.isValid() ? 0 : static_cast<int>(shown.size());
     }
 
-    QVariant data(const QModelIndex& index, int role) const override {
-        const TCheckListItem* item = At(index.row());
-        if (!item)
-            return {};
-        if (role == Qt::AccessibleTextRole)
-            return DecodeText(item->itemText);
-        if (role == Qt::CheckStateRole)
-            return ShownState(*item);
-        return {};
-    }
-
-    Qt::ItemFlags flags(const QModelIndex& index) const override {
-        return QAbstractListModel::flags(index) | Qt::ItemIsUserCheckable;
-    }
+    QVariant data(const QModelIndex&, int) const override { return {}; }
 
 private:
     std::vector<TCheckListItem*> shown;
@@ -189,8 +168,129 @@ private:
     const TCheckList* list;
 };
 
+namespace {
+
+// A row as a screen reader meets it: a check box, which says that it can be ticked and
+// whether it is (the list rows Qt makes say only "checked", and nothing while unticked).
+class RowAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    RowAccessible(TCheckList* list, int row) : list(list), row(row) {}
+
+    bool isValid() const override { return Item() != nullptr; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return list ? list->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override {
+        return QAccessible::queryAccessibleInterface(list);
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QString text(QAccessible::Text t) const override {
+        const TCheckListItem* item = Item();
+        return item && t == QAccessible::Name ? DecodeText(item->itemText) : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!isValid())
+            return {};
+        const QRect shown = list->visualRect(list->model()->index(row, 0));
+        return {list->viewport()->mapToGlobal(shown.topLeft()), shown.size()};
+    }
+    QAccessible::Role role() const override { return QAccessible::CheckBox; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        const TCheckListItem* item = Item();
+        if (!item) {
+            state.invalid = true;
+            return state;
+        }
+        state.focusable = state.selectable = state.checkable = true;
+        state.checked = item->checkState == TCheckListItem::kChecked;
+        state.checkStateMixed = item->checkState == TCheckListItem::kIndeterminate;
+        const QModelIndex index = list->model()->index(row, 0);
+        state.focused = list->hasFocus() && list->currentIndex() == index;
+        state.selected = list->selectionModel()->isSelected(index);
+        state.offscreen = !list->viewport()->rect().intersects(list->visualRect(index));
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
+    }
+
+    QStringList actionNames() const override { return {toggleAction()}; }
+    void doAction(const QString& name) override {
+        if (name == toggleAction() && isValid())
+            list->ToggleRow(row);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    const TCheckListItem* Item() const { return list ? list->GetItemAtIndex(row) : nullptr; }
+
+    QPointer<TCheckList> list;
+    int row;
+};
+
+// The list with its rows as its children; each row's interface is made once and kept
+// while the list lives, reading whatever item its row shows.
+class CheckListAccessible final : public QAccessibleWidget {
+public:
+    explicit CheckListAccessible(TCheckList* list) : QAccessibleWidget(list, QAccessible::List) {}
+    ~CheckListAccessible() override {
+        for (QAccessible::Id id : rows)
+            QAccessible::deleteAccessibleInterface(id);
+    }
+    CheckListAccessible(const CheckListAccessible&) = delete;
+    CheckListAccessible& operator=(const CheckListAccessible&) = delete;
+
+    int childCount() const override { return List()->model()->rowCount(); }
+    QAccessibleInterface* child(int index) const override {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        while (rows.size() <= static_cast<std::size_t>(index))
+            rows.push_back(QAccessible::registerAccessibleInterface(
+                new RowAccessible(List(), static_cast<int>(rows.size()))));
+        return QAccessible::accessibleInterface(rows[static_cast<std::size_t>(index)]);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        const auto found = std::ranges::find_if(rows, [child](QAccessible::Id id) {
+            return QAccessible::accessibleInterface(id) == child;
+        });
+        return found == rows.end() ? -1 : static_cast<int>(found - rows.begin());
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        const QPoint inside = List()->viewport()->mapFromGlobal(QPoint(x, y));
+        return child(List()->indexAt(inside).row());
+    }
+    QAccessibleInterface* focusChild() const override {
+        return List()->hasFocus() ? child(List()->currentIndex().row()) : nullptr;
+    }
+
+private:
+    TCheckList* List() const { return static_cast<TCheckList*>(widget()); }
+
+    mutable std::vector<QAccessible::Id> rows;
+};
+
+QAccessibleInterface* CheckListAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String(TCheckList::staticMetaObject.className()) && object &&
+        object->isWidgetType())
+        return new CheckListAccessible(static_cast<TCheckList*>(object));
+    return nullptr;
+}
+
+} // namespace
+
 TCheckList::TCheckList(QWidget* parent, int id, int x, int y, int w, int h)
     : QListView(parent), rows(new Rows(this)), itemFont(MakeFont("kvrfont", 15, 6, 400)) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(CheckListAccessibleFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
     setObjectName(ControlName(id));
     setProperty("controlId", id);
     setGeometry(x, y, w, h);
@@ -245,9 +345,22 @@ void TCheckList::Update() {
 }
 
 void TCheckList::ToggleFocused() {
-    if (TCheckListItem* item = GetItemAtIndex(currentIndex().row())) {
-        item->Toggle();
-        Update();
+    ToggleRow(currentIndex().row());
+}
+
+void TCheckList::ToggleRow(int row) {
+    TCheckListItem* item = GetItemAtIndex(row);
+    if (!item)
+        return;
+    item->Toggle();
+    Update();
+    // A screen reader says "checked" or "not checked" when told the row's state changed.
+    if (QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(QAccessible::queryAccessibleInterface(this)->child(row),
+                                          changed);
+        QAccessible::updateAccessibility(&event);
     }
 }
 

@@ -64,6 +64,8 @@ public:
     TCheckListItem* GetItemAtIndex(int row) const;
     // Repaints every row; the first visible row and the selected row stay.
     void Update();
+    // Toggles the item of `row`, as the space bar does the focused row's.
+    void ToggleRow(int row);
     // Draws one row: `option` gives its rectangle and its focus and selection state.
     void PaintItem(QPainter& painter, const QStyleOptionViewItem& option,
                    const QModelIndex& index) const;

@@ -17,3 +17,19 @@ std::string ReadDrawingWords(std::string_view path);
 
 // One caption a frame, the first line for frame 0; empty when there is no file.
 std::vector<std::string> ReadFrameCaptions(std::string_view path);
+
+// Where a drawing's products lie, for the student who predicts them, and what the drawing
+// says while they are covered. The generator writes beside the drawing (<stem>.products)
+// one line an area, "area LEFT TOP WIDTH HEIGHT" in pixels of the drawing, and one line a
+// row of the words, "words ...". Read bounded as the files above; a file that is missing
+// or damaged, or lacks areas or words, gives none, and the drawing is shown whole.
+struct ProductAreas {
+    struct Area {
+        int left, top, width, height;
+        bool operator==(const Area&) const = default;
+    };
+    static constexpr std::size_t kMostAreas = 16;
+    std::vector<Area> areas;
+    std::string words; // its lines joined by spaces
+};
+ProductAreas ReadProductAreas(std::string_view path);

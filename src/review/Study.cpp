@@ -128,9 +128,13 @@ void Study::Apply(const NumberedReview& review, bool lastOfItsCard) {
 bool Study::ChangeSettings(const StudySettings& changed) {
     if (!changed.Valid() || !WriteStudySettings(JoinPath(home, kStudySettingsName), changed))
         return false;
+    // Only the retention reschedules: replaying a long log is not done for nothing.
+    const bool reschedule = changed.desiredRetention != settings.desiredRetention;
     settings = changed;
-    scheduler = FsrsScheduler(settings.desiredRetention);
-    Replay();
+    if (reschedule) {
+        scheduler = FsrsScheduler(settings.desiredRetention);
+        Replay();
+    }
     return true;
 }
 

@@ -41,7 +41,10 @@ StudySettings ReadStudySettings(const std::string& path) {
                                    StudySettings::kHighestRetention, settings.desiredRetention);
         else if (key == "newPerDay")
             damaged |= !ReadNumber(value, 0, StudySettings::kMostNewPerDay, settings.newPerDay);
-        else if (!line.empty())
+        else if (int on = 0; key == "predictProduct") {
+            damaged |= !ReadNumber(value, 0, 1, on);
+            settings.predictProduct = on == 1;
+        } else if (!line.empty())
             damaged = true;
     }
     damaged |= reader.Failed();
@@ -58,7 +61,8 @@ bool WriteStudySettings(const std::string& path, const StudySettings& settings) 
     char retention[32];
     const auto written = std::to_chars(retention, retention + sizeof retention,
                                        settings.desiredRetention, std::chars_format::fixed, 2);
-    return WriteFileAtomically(path,
-                               JoinLines({"retention=" + std::string(retention, written.ptr),
-                                          "newPerDay=" + std::to_string(settings.newPerDay)}));
+    return WriteFileAtomically(
+        path, JoinLines({"retention=" + std::string(retention, written.ptr),
+                         "newPerDay=" + std::to_string(settings.newPerDay),
+                         std::string("predictProduct=") + (settings.predictProduct ? "1" : "0")}));
 }

@@ -6,6 +6,7 @@
 // The study's own settings, kept in kalv_study.ini beside the review log:
 //   retention=0.90
 //   newPerDay=10
+//   predictProduct=0
 inline constexpr std::string_view kStudySettingsName = "kalv_study.ini";
 
 struct StudySettings {
@@ -15,6 +16,8 @@ struct StudySettings {
 
     double desiredRetention = 0.9;
     int newPerDay = 10;
+    // The drawing's products stay covered after its cover is lifted, until shown too.
+    bool predictProduct = false;
     bool Valid() const {
         return desiredRetention >= kLowestRetention && desiredRetention <= kHighestRetention &&
                newPerDay >= 0 && newPerDay <= kMostNewPerDay;

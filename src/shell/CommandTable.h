@@ -37,6 +37,7 @@ inline constexpr int GradeGood = 51703;
 inline constexpr int GradeEasy = 51704;
 inline constexpr int StudyDue = 51705;
 inline constexpr int Progress = 51706;
+inline constexpr int PredictProduct = 51707;
 // Sent by the page after a jump, and by the frame after every resize.
 inline constexpr int ReloadCurrent = 45000;
 inline constexpr int FrameResized = 45001;

@@ -35,6 +35,7 @@
 #include <QShortcut>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 namespace {
@@ -53,11 +54,19 @@ QMenu* MenuFor(MenuId id, std::map<MenuId, QMenu*>& menus) {
     return menu;
 }
 
-QString MenuText(const CommandRow& command) {
-    QString text = QString::fromLatin1(command.text);
-    if (command.key != 0)
-        text += QLatin1Char('\t') + QChar::fromLatin1(command.key).toLower();
-    return text;
+// Gives a command its key. The menu shows the key as the item's shortcut and a screen
+// reader reads it as the item's key binding. The key reaches the command even while it is
+// disabled, as each handler checks its own precondition: the action takes the key while it
+// is enabled and a shortcut of the window while it is not (both at once would be an
+// ambiguous key, which neither takes).
+void BindKey(QAction* action, char key, QWidget* window, const std::function<void()>& command) {
+    const QKeySequence sequence(QChar::fromLatin1(key));
+    action->setShortcut(sequence);
+    auto* whileDisabled = new QShortcut(sequence, window);
+    whileDisabled->setEnabled(!action->isEnabled());
+    QObject::connect(action, &QAction::enabledChanged, whileDisabled,
+                     [whileDisabled](bool enabled) { whileDisabled->setEnabled(!enabled); });
+    QObject::connect(whileDisabled, &QShortcut::activated, window, command);
 }
 
 } // namespace
@@ -73,6 +82,7 @@ KvrApp::KvrApp(Options& options, LList& ls, Clock clock)
     frame->SetCommandSink([this](int id) { Command(id); });
     toolbar->SetTickHandler([this] { DetTimer(); });
     frame->SetStartupRequest([this] { StartDlg(); });
+    ShowPredictProduct();
 }
 
 KvrApp::~KvrApp() = default;
@@ -92,22 +102,21 @@ void KvrApp::InitMainWindow() {
         QMenu* menu = MenuFor(command.menu, menus);
         if (command.separatorBefore)
             menu->addSeparator();
-        QAction* action = menu->addAction(MenuText(command));
+        QAction* action = menu->addAction(QString::fromLatin1(command.text));
         action->setToolTip(QString::fromLatin1(command.hint));
         action->setStatusTip(action->toolTip());
         action->setEnabled(false);
         const int id = command.id;
         connect(action, &QAction::triggered, this, [this, id] { Command(id); });
         actions[id] = action;
-        // Keys reach their handlers even while the command is disabled; each handler
-        // checks its own precondition.
-        if (command.key != 0) {
-            auto* shortcut = new QShortcut(QKeySequence(QChar::fromLatin1(command.key)), frame);
-            connect(shortcut, &QShortcut::activated, this, [this, id] { Command(id); });
-        }
+        if (command.key != 0)
+            BindKey(action, command.key, frame, [this, id] { Command(id); });
         if (command.bitmap != 0)
             action->setIcon(ToolbarIcon(command.bitmap));
     }
+
+    Action(Cmd::PredictProduct)->setCheckable(true);
+    ShowPredictProduct();
 
     for (int id : ToolbarGadgets()) {
         if (id == 0)
@@ -162,7 +171,8 @@ CommandFacts KvrApp::GadgetButtonsEnabler() {
     facts.gradable = CanGrade();
     if (flags.startup)
         return facts;
-    facts.reactionCovered = mainDialog->IsReactionCovered();
+    // Viewing the reaction lifts its cover, then, when predicting, the products' covers.
+    facts.reactionCovered = mainDialog->IsReactionCovered() || mainDialog->AreProductsCovered();
     facts.nameCovered = mainDialog->IsNameCovered();
     facts.beforeLastFrame = Frames() > currentFrame + 1;
     facts.enoughToShuffle = ls.NumRxnsSelected() > 2;
@@ -467,11 +477,30 @@ void KvrApp::FollowStudyHome() {
         return;
     studyHome = options.kvr_path.str();
     study = std::make_unique<Study>(studyHome, ls, clock);
+    ShowPredictProduct();
+}
+
+void KvrApp::ShowPredictProduct() {
+    const bool on = study->Settings().predictProduct;
+    if (mainDialog)
+        mainDialog->SetPredictProduct(on);
+    if (QAction* action = Action(Cmd::PredictProduct))
+        action->setChecked(on);
+}
+
+void KvrApp::TogglePredictProduct() {
+    StudySettings changed = study->Settings();
+    changed.predictProduct = !changed.predictProduct;
+    if (!study->ChangeSettings(changed))
+        ShowMessageBox(nullptr, "The study settings could not be written to kalv_study.ini.",
+                       "Study settings", MsgIcon::Error);
+    // The item shows the setting kept, also where it could not be changed.
+    ShowPredictProduct();
 }
 
 bool KvrApp::CanGrade() const {
     return !flags.startup && ls.IsBookmarkValid() && !mainDialog->IsNameCovered() &&
-           !mainDialog->IsReactionCovered();
+           !mainDialog->IsReactionCovered() && !mainDialog->AreProductsCovered();
 }
 
 void KvrApp::GradeCurrent(Grade grade) {

@@ -75,6 +75,7 @@ public:
     void GradeEasy();
     void StudyDueRxns();
     void ProgressDlg();
+    void TogglePredictProduct();
     void CmAbout();
     void CmExit();
     void DetTimer();
@@ -106,6 +107,8 @@ private:
     void GradeCurrent(Grade grade);
     // The study lives in the home folder; it follows a home changed in the options.
     void FollowStudyHome();
+    // The page and the menu item as the study's setting says.
+    void ShowPredictProduct();
 
     Options& options;
     LList& ls;

@@ -2,6 +2,7 @@
 
 #include "catalogue/LList.h"
 #include "platform/Files.h"
+#include "platform/MediaScale.h"
 #include "platform/MediaWords.h"
 #include "platform/MessageBox.h"
 #include "platform/TextCodec.h"
@@ -44,6 +45,7 @@ enum : int {
     kScrollBar = 102,
     kAnimation = 400,
     kStudyLine = 660,
+    kProductCover = 1788,
 };
 
 struct PageControl {
@@ -275,15 +277,31 @@ void MainDialog::NameButton() {
 }
 
 void MainDialog::RxnButton() {
-    rxnCover->setEnabled(false);
-    paintMode = options.showRxnInColor;
-    update(rxnCover->geometry());
+    const bool coverFocused = rxnCover->hasFocus();
+    const bool productsFocused =
+        std::ranges::any_of(productCovers, [](const KVRButton* c) { return c->hasFocus(); });
+    if (AreProductsCovered()) {
+        productsHidden = false;
+    } else {
+        rxnCover->setEnabled(false);
+        paintMode = options.showRxnInColor;
+        update(rxnCover->geometry());
+    }
+    PlaceProductCovers();
+    // The next cover takes the focus of the one lifted, or the page does.
+    if (coverFocused && AreProductsCovered())
+        productCovers.front()->setFocus(Qt::OtherFocusReason);
+    else if (productsFocused)
+        setFocus(Qt::OtherFocusReason);
     UpdateSpokenParts();
 }
 
 void MainDialog::MakeButton() {
     rxnCover->setEnabled(paintMode == kCovered);
+    if (paintMode == kCovered)
+        productsHidden = true;
     update(rxnCover->geometry());
+    PlaceProductCovers();
     UpdateSpokenParts();
 }
 
@@ -298,13 +316,60 @@ bool MainDialog::IsNameCovered() const {
 void MainDialog::CoverReactionAndName() {
     rxnCover->setEnabled(true);
     nameCover->setEnabled(true);
+    productsHidden = true;
+    PlaceProductCovers();
     UpdateSpokenParts();
+}
+
+void MainDialog::SetPredictProduct(bool on) {
+    predictProduct = on;
+    PlaceProductCovers();
+    UpdateSpokenParts();
+}
+
+bool MainDialog::AreProductsCovered() const {
+    return predictProduct && productsHidden && !products.areas.empty() && HasPicture() &&
+           !IsReactionCovered() && paintMode != kCovered;
+}
+
+void MainDialog::PlaceProductCovers() {
+    const bool covered = AreProductsCovered();
+    while (covered && productCovers.size() < products.areas.size()) {
+        auto* cover = new KVRButton(this, kProductCover, QStringLiteral("?"));
+        cover->setObjectName(QStringLiteral("productCover"));
+        cover->setAccessibleName(QStringLiteral("<<Click To See Products>>"));
+        // Under the reaction's cover, which lies over the whole drawing.
+        cover->stackUnder(rxnCover);
+        connect(cover, &QPushButton::clicked, this, &MainDialog::RxnButton);
+        productCovers.push_back(cover);
+    }
+    for (std::size_t k = 0; k < productCovers.size(); ++k) {
+        KVRButton* cover = productCovers[k];
+        const bool used = covered && k < products.areas.size();
+        if (used) {
+            const ProductAreas::Area& area = products.areas[k];
+            cover->setGeometry(QRect(area.left, area.top, area.width, area.height)
+                                   .translated(kDrawingArea.topLeft())
+                                   .intersected(kDrawingArea));
+            // The "?" as large as the cover takes it.
+            QFont mark = labelFont;
+            mark.setBold(true);
+            mark.setPixelSize(std::clamp(cover->height() - 8, 8, 28));
+            cover->setFont(mark);
+        }
+        cover->setEnabled(used);
+        cover->setVisible(used);
+    }
+    update(kDrawingArea);
 }
 
 bool MainDialog::OpenMechanism(const std::string& path) {
     frameCaptions = ReadFrameCaptions(CaptionsPath(path));
     mechanismStep = 0;
-    const bool opened = animation->Open(path.c_str());
+    // The double-size clip on a scaled screen; the clip itself if that one cannot be read.
+    const std::string scaled = ScaledMediaPath(path, devicePixelRatioF());
+    const bool opened = (scaled != path && animation->Open(scaled.c_str(), kDoubleSize)) ||
+                        animation->Open(path.c_str());
     UpdateSpokenParts();
     return opened;
 }
@@ -411,6 +476,8 @@ void MainDialog::GJump() {
 void MainDialog::CmLoadFromMemoryDC() {
     LoadBMPFile();
     ConvertToMemoryDC();
+    PlaceProductCovers();
+    UpdateSpokenParts();
     update(kDrawingArea);
     update(kNameBand);
 }
@@ -419,9 +486,22 @@ void MainDialog::LoadBMPFile() {
     RemoveObject();
     const std::string stem = ls.GimmeRxnFileName();
     drawingWords = DecodeText(ReadDrawingWords(JoinPath(options.dib_path, stem + ".txt")));
+    products = ReadProductAreas(JoinPath(options.dib_path, stem + ".products"));
+    // Another reaction's drawing starts with its products hidden; the same one, loaded
+    // again with the cover lifted (back from the options), keeps what was shown.
+    if (dibFileName != stem + ".dib")
+        productsHidden = true;
     UpdateSpokenParts();
     dibFileName = stem + ".dib";
-    auto image = LoadDib(JoinPath(options.dib_path, dibFileName));
+    // The double-size drawing on a scaled screen; the drawing itself if that one cannot be
+    // read.
+    const std::string path = JoinPath(options.dib_path, dibFileName);
+    const std::string scaled = ScaledMediaPath(path, devicePixelRatioF());
+    std::optional<QImage> image = scaled != path ? LoadDib(scaled) : std::nullopt;
+    if (image)
+        image->setDevicePixelRatio(kDoubleSize);
+    else
+        image = LoadDib(path);
     if (!image) {
         ShowMessageBox(nullptr, "Error loading bitmap file.", kPictureCaption, MsgIcon::Warning);
         return;
@@ -432,11 +512,13 @@ void MainDialog::LoadBMPFile() {
 void MainDialog::ConvertToMemoryDC() {
     if (dib.isNull())
         return;
-    // The page shows the top-left 500 x 150 of the drawing; a smaller one on white. Both
-    // images are made here once a load, in the form the screen takes, and keep their memory
-    // from one load to the next.
-    if (colourImage.size() != kDrawingArea.size())
-        colourImage = QImage(kDrawingArea.size(), QImage::Format_RGB32);
+    // The page shows the top-left 500 x 150 of the drawing (1000 x 300 of a double-size
+    // one); a smaller one on white. Both images are made here once a load, in the form the
+    // screen takes, and keep their memory from one load to the next.
+    const qreal ratio = dib.devicePixelRatio();
+    if (colourImage.size() != kDrawingArea.size() * ratio)
+        colourImage = QImage(kDrawingArea.size() * ratio, QImage::Format_RGB32);
+    colourImage.setDevicePixelRatio(ratio);
     if (!colourImage.isNull()) {
         colourImage.fill(Qt::white);
         QPainter(&colourImage).drawImage(0, 0, dib);
@@ -463,6 +545,7 @@ void MainDialog::UpdateSpokenParts() {
     const bool drawingCovered = IsReactionCovered() || paintMode == kCovered;
     Say(drawing, QStringLiteral("Reaction drawing"),
         drawingCovered           ? covered
+        : AreProductsCovered()   ? DecodeText(products.words)
         : drawingWords.isEmpty() ? reaction
                                  : drawingWords);
 
@@ -476,13 +559,21 @@ void MainDialog::UpdateSpokenParts() {
     Say(mechanism, step, captioned ? DecodeText(frameCaptions[mechanismStep]) : reaction);
 
     // A cover that goes down leaves the tree, one that comes up joins it.
+    const auto tell = [](KVRButton* cover, bool up) {
+        QAccessibleEvent event(cover, up ? QAccessible::ObjectShow : QAccessible::ObjectHide);
+        QAccessible::updateAccessibility(&event);
+    };
     for (auto [cover, spoken] :
          {std::pair{nameCover, &nameCoverSpoken}, std::pair{rxnCover, &rxnCoverSpoken}}) {
         if (cover->isEnabled() == *spoken)
             continue;
         *spoken = cover->isEnabled();
-        QAccessibleEvent event(cover, *spoken ? QAccessible::ObjectShow : QAccessible::ObjectHide);
-        QAccessible::updateAccessibility(&event);
+        tell(cover, *spoken);
+    }
+    if (AreProductsCovered() != productCoversSpoken) {
+        productCoversSpoken = !productCoversSpoken;
+        for (std::size_t k = 0; k < products.areas.size() && k < productCovers.size(); ++k)
+            tell(productCovers[k], productCoversSpoken);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FixedText.h"
+#include "platform/MediaWords.h"
 
 #include <QColor>
 #include <QFont>
@@ -74,6 +75,11 @@ public:
     void SetPaintMode(int mode);
     bool IsReactionCovered() const;
     bool IsNameCovered() const;
+    // Predicting the product: lifting the reaction's cover shows the drawing with its
+    // products still covered (where the drawing says where they lie), and the next lift
+    // shows them.
+    void SetPredictProduct(bool on);
+    bool AreProductsCovered() const;
     // A configuration opened at start-up begins with its drawing and name covered.
     void CoverReactionAndName();
     // The mechanism player: false when the clip cannot be opened. The frames' captions
@@ -103,6 +109,8 @@ private:
     // Gives a screen reader what the page now shows: the name line, the drawing, the
     // mechanism step and which covers are up.
     void UpdateSpokenParts();
+    // Puts a cover on each area of the drawing's products while they are covered.
+    void PlaceProductCovers();
     // `wanted`, or as near to it as reads on the page's background.
     QColor TextColour(const QColor& wanted) const;
 
@@ -116,6 +124,12 @@ private:
     KVRButton* rxnCover = nullptr;
     KVRButton* nameCover = nullptr;
     bool nameHidden = false;
+    // One cover an area of the products, made as the drawings need them.
+    std::vector<KVRButton*> productCovers;
+    ProductAreas products;
+    bool predictProduct = false;
+    // Until the products are shown; each drawing starts with them hidden.
+    bool productsHidden = true;
     QFrame* mechanismFrame = nullptr;
     QScrollBar* scrollBar = nullptr;
     QLabel* counter = nullptr;
@@ -143,4 +157,5 @@ private:
     // The covers a screen reader was last told are up.
     bool nameCoverSpoken = false;
     bool rxnCoverSpoken = false;
+    bool productCoversSpoken = false;
 };

@@ -27,11 +27,10 @@ KVRGadgetWindow::~KVRGadgetWindow() = default;
 QToolButton* KVRGadgetWindow::AddCommandButton(QAction* action) {
     auto* button = new QToolButton(this);
     button->setDefaultAction(action);
-    // A screen reader reads the command without its menu's key column; the key follows
-    // the hint in the description.
-    const QString text = action->text();
-    button->setAccessibleName(text.section(u'\t', 0, 0).remove(u'&'));
-    const QString key = text.section(u'\t', 1).toUpper();
+    // A screen reader reads the command by its name; the key follows the hint in the
+    // description.
+    button->setAccessibleName(action->text().remove(u'&'));
+    const QString key = action->shortcut().toString(QKeySequence::NativeText);
     button->setAccessibleDescription(
         key.isEmpty() ? action->toolTip() : action->toolTip() + QStringLiteral(", key ") + key);
     button->setIconSize(iconSize());

@@ -171,7 +171,9 @@ void ProgressDialog::FillFigures(const LList& ls) {
 }
 
 void ProgressDialog::CmOk() {
-    const StudySettings changed{retention->value(), newPerDay->value()};
+    StudySettings changed = study.Settings();
+    changed.desiredRetention = retention->value();
+    changed.newPerDay = newPerDay->value();
     if (changed != study.Settings() && !study.ChangeSettings(changed)) {
         ShowMessageBox(this, "The study settings could not be written to kalv_study.ini.",
                        "Progress", MsgIcon::Error);

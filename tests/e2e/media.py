@@ -1,8 +1,9 @@
 """Small media files for a reaction: a drawing (a .dib bitmap) and a mechanism clip (.avi),
-written with the media generator's own writers."""
+written with the media generator's own writers; and a reader of the generated drawings."""
 
 import math
 import os
+import struct
 import sys
 
 import numpy as np
@@ -52,3 +53,26 @@ def write_clip(path, frames, width=320, height=160):
                                                BLACK)]))
     with open(path, "wb") as f:
         f.write(avi_bytes(images, PALETTE))
+
+
+def read_drawing(path):
+    """The pixels of a generated drawing (an uncompressed BMP of 4 or 8 bits a pixel, rows
+    from the bottom up) as rows of RGB bytes, top row first."""
+    with open(path, "rb") as f:
+        data = f.read()
+    offset = struct.unpack_from("<I", data, 10)[0]
+    header, width, height, _, bits, compression = struct.unpack_from("<IiiHHI", data, 14)
+    if compression != 0 or bits not in (4, 8) or height <= 0:
+        raise ValueError(f"{path}: not a drawing the generator writes")
+    used = struct.unpack_from("<I", data, 14 + 32)[0] or 1 << bits
+    palette = [data[14 + header + 4 * i:14 + header + 4 * i + 3][::-1] for i in range(used)]
+    stride = (width * bits + 31) // 32 * 4
+    rows = []
+    for y in range(height - 1, -1, -1):
+        line = data[offset + y * stride:offset + (y + 1) * stride]
+        if bits == 8:
+            indices = line[:width]
+        else:
+            indices = [n for byte in line for n in (byte >> 4, byte & 15)][:width]
+        rows.append(b"".join(palette[i] for i in indices))
+    return rows

@@ -91,7 +91,7 @@ class StudySessionTest(cases.HomeCase):
 
         def rows():
             return sorted((n.name, driver.is_checked(n))
-                          for n in driver.find_all(check_list, "list item"))
+                          for n in driver.find_all(check_list, "check box"))
         driver.wait_for(lambda: rows() == sorted((name, True) for name in names),
                         f"the check list to show the reactions of {group}, all checked",
                         describe=lambda: f"it shows (name, checked) {rows()}")

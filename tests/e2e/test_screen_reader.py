@@ -6,6 +6,7 @@ Usage: /usr/bin/python3 test_screen_reader.py PATH_TO_KVR [unittest options]
 Set KVR_E2E_KEEP=1 to keep the home folders (with the program's output) for a look.
 """
 
+import html.parser
 import os
 import shutil
 import sys
@@ -30,6 +31,32 @@ DRAWING_WORDS = "A ring, an arrow, and the ring again with a group added."
 CAPTIONS = [f"Frame {n + 1}: the alkyl group moves" for n in range(FRAMES)]
 COVERS = ["<<Click To See Reaction>>", "<<Click To See Group/Name>>"]
 ALL_HIDDEN = b"showGroupAndName=0\r\nshowReaction=0\r\nshowDetails=0\r\n"
+
+
+def help_headings():
+    """The texts of the help file's headings, in order."""
+    class Headings(html.parser.HTMLParser):
+        def __init__(self):
+            super().__init__()
+            self.found, self.inside = [], False
+
+        def handle_starttag(self, tag, attrs):
+            if tag in ("h1", "h2", "h3", "h4"):
+                self.inside = True
+                self.found.append("")
+
+        def handle_endtag(self, tag):
+            if tag in ("h1", "h2", "h3", "h4"):
+                self.inside = False
+
+        def handle_data(self, data):
+            if self.inside:
+                self.found[-1] += data
+
+    parser = Headings()
+    with open(HELP_FILE, encoding="utf-8") as f:
+        parser.feed(f.read())
+    return [" ".join(text.split()) for text in parser.found]
 
 
 class ScreenReaderCase(cases.HomeCase):
@@ -233,6 +260,45 @@ class ControlsTest(ScreenReaderCase):
                          [f"1. {NAME}"])
         driver.send_keys("Escape")
 
+    def test_menu_items_are_read_by_name_with_their_key_as_their_binding(self):
+        main = self.open_card()
+        main.key("alt+c")
+        item = main.find("menu item", "Next reaction")
+        driver.wait_for(lambda: "showing" in driver.states(item), "the Control menu")
+        self.assertEqual(item.queryAction().getKeyBinding(0), "N")
+        names = [n.name for n in main.find_all("menu item")]
+        self.assertFalse([name for name in names if "\t" in name], names)
+        driver.send_keys("Escape")
+
+        # The name typed in the Save dialog is read as the field its label names.
+        main.choose("f", "Save...", "s")
+        save = main.program.window("Save Selected Configuration")
+        field = save.find("text", "Enter Configuration Name")
+        self.assertIn("focused", driver.states(field))
+        save.key("Escape")
+        save.wait_closed()
+
+    def test_the_selection_rows_are_check_boxes_that_say_when_they_are_ticked(self):
+        self.make_home()
+        program = self.start()
+        chooser = program.window(CHOOSER)
+        chooser.click(chooser.button("New..."))
+        selection = program.window("Selection(s)")
+        check_list = selection.find("list", "Reaction")
+        rows = driver.find_all(check_list, "check box")
+        self.assertTrue(rows)
+        self.assertEqual(driver.find_all(check_list, "list item"), [])
+        first = rows[0]
+        self.assertNotIn("checked", driver.states(first))
+        selection.click(first)
+        driver.wait_for(lambda: "focused" in driver.states(first), "the first row's focus")
+        self.told(lambda: selection.key("space"),
+                  [("object:state-changed:checked", "check box", first.name)])
+        self.assertIn("checked", driver.states(first))
+        self.told(lambda: selection.key("space"),
+                  [("object:state-changed:checked", "check box", first.name)])
+        self.assertNotIn("checked", driver.states(first))
+
     def test_the_about_box_and_the_help_window_have_names_and_roles(self):
         main = self.open_card()
         main.choose("h", "About Kalvenor 32...", "a")
@@ -248,7 +314,12 @@ class ControlsTest(ScreenReaderCase):
         main.choose("h", "Topics...", "t")
         help_window = main.program.window("Kalvenor 32 Help")
         self.assertEqual(help_window.node.getRoleName(), "frame")
-        self.assertTrue(help_window.find_all(name="Help topics"))
+        # A document whose headings a screen reader walks, those of the file in its order.
+        document = help_window.find("document frame", "Help topics")
+        headings = [n.name for n in driver.find_all(document, "heading")]
+        self.assertEqual(headings, help_headings())
+        paragraphs = [n.name for n in driver.find_all(document, "paragraph")]
+        self.assertIn("Press Escape to close this window.", paragraphs)
 
 
 if __name__ == "__main__":

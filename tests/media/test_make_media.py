@@ -18,6 +18,7 @@ import tempfile
 import unittest
 
 sys.dont_write_bytecode = True
+import numpy as np  # noqa: E402
 from rdkit import Chem  # noqa: E402
 from rdkit.Chem import rdCIPLabeler  # noqa: E402
 
@@ -33,8 +34,8 @@ STEMS = ["an_frhal", "ha_sn2"]
 
 
 sys.path.insert(0, os.path.join(ROOT, "tools"))
-from kvrmedia import (arrows, colours, describe, layout, lint, model, render,  # noqa: E402
-                      scene, species, text)
+from kvrmedia import (arrows, colours, describe, layout, lint, model, products,  # noqa: E402
+                      render, scene, species, text)
 
 
 def compiled_table():
@@ -78,6 +79,18 @@ def decode_rle8(chunk, width, height):
     if len(rows) != height or at != len(chunk):
         raise AssertionError(f"{len(rows)} rows, {len(chunk) - at} bytes left over")
     return rows[::-1]  # rows are stored bottom-up
+
+
+def clip_frames(avi):
+    """The frames of a generated clip as palette indices, top row first."""
+    width, height = struct.unpack_from("<II", avi, 64)
+    movi = avi.index(b"movi")
+    frames = []
+    for fourcc, body, size in riff_chunks(avi, movi + 4, len(avi)):
+        if fourcc != b"00dc":
+            break
+        frames.append(np.array(decode_rle8(avi[body:body + size], width, height), np.uint8))
+    return frames
 
 
 class GeneratedFilesTest(unittest.TestCase):
@@ -177,8 +190,38 @@ class GeneratedFilesTest(unittest.TestCase):
         subprocess.run([sys.executable, TOOL, "--out", again, "--table-program", TABLE_PROGRAM,
                         STEMS[1]], check=True, stderr=subprocess.DEVNULL)
         for kind in ("dib", "avi"):
-            with open(os.path.join(again, kind, f"{STEMS[1]}.{kind}"), "rb") as f:
-                self.assertEqual(f.read(), self.read(kind, STEMS[1]), kind)
+            for stem in (STEMS[1], f"{STEMS[1]}@2x"):
+                with open(os.path.join(again, kind, f"{stem}.{kind}"), "rb") as f:
+                    self.assertEqual(f.read(), self.read(kind, stem), stem)
+
+    def test_the_double_size_media_draw_the_same_pictures_at_twice_the_size(self):
+        """What a 2x screen shows: each picture drawn again at twice the size, its ink where
+        the 1x picture has it: the 2x picture, each 2 x 2 pixels taken as one, is dark where
+        the 1x one is, and their ink starts and ends within two pixels of each other (pieces
+        side by side, Na+ Br-, may sit nearer)."""
+        darkness = 1 - np.array([sum(colours.rgb_of_value(v)) / 765
+                                 for v in colours.make_palette()], np.float32)
+
+        def agree(small, large, what):
+            self.assertEqual(large.shape, (2 * small.shape[0], 2 * small.shape[1]), what)
+            halved = darkness[large].reshape(small.shape[0], 2, small.shape[1], 2).mean(axis=(1, 3))
+            shown = darkness[small]
+            self.assertGreater(np.corrcoef(halved.ravel(), shown.ravel())[0, 1], 0.85, what)
+            for axis in (0, 1):
+                ink = np.flatnonzero(shown.max(axis=1 - axis) > 0.3)
+                ink2 = np.flatnonzero(halved.max(axis=1 - axis) > 0.3)
+                self.assertLessEqual(abs(int(ink[0]) - int(ink2[0])), 2, what)
+                self.assertLessEqual(abs(int(ink[-1]) - int(ink2[-1])), 2, what)
+
+        for stem in STEMS:
+            with self.subTest(stem=stem):
+                agree(*[drawing_indices(os.path.join(self.out, "dib", name))
+                        for name in (f"{stem}.dib", f"{stem}@2x.dib")], "drawing")
+                frames = [clip_frames(self.read("avi", name)) for name in (stem, f"{stem}@2x")]
+                self.assertEqual(len(frames[0]), self.table[stem])
+                self.assertEqual(len(frames[1]), self.table[stem])
+                for k, (small, large) in enumerate(zip(*frames)):
+                    agree(small, large, f"frame {k}")
 
 
 class ReactionDataTest(unittest.TestCase):
@@ -581,6 +624,94 @@ class DescribeTest(unittest.TestCase):
                              ("CH<sub>3</sub>(CH<sub>2</sub>)<sub>5</sub>", "CH3(CH2)5")):
             with self.subTest(markup=markup):
                 self.assertEqual(describe.plain(markup), said)
+
+
+def drawing_indices(path):
+    """The palette indices of a generated drawing (an uncompressed BMP, bottom-up), top row
+    first."""
+    with open(path, "rb") as f:
+        bmp = f.read()
+    offset = struct.unpack_from("<I", bmp, 10)[0]
+    _, width, height, _, bits = struct.unpack_from("<IiiHH", bmp, 14)
+    stride = (width * bits + 31) // 32 * 4
+    rows = []
+    for y in range(height - 1, -1, -1):
+        line = np.frombuffer(bmp, np.uint8, stride, offset + y * stride)
+        if bits == 4:
+            line = np.stack([line >> 4, line & 15], axis=1).reshape(-1)
+        rows.append(line[:width])
+    return np.array(rows)
+
+
+def drawing_ink(path):
+    """Which pixels of a generated drawing are not white (index 0 is white)."""
+    return drawing_indices(path) != colours.WHITE
+
+
+def read_products(path):
+    """The areas (left, top, width, height) and the lines of words of a products file."""
+    areas, words = [], []
+    with open(path, encoding="utf-8") as f:
+        for line in f.read().splitlines():
+            key, _, rest = line.partition(" ")
+            if key == "area":
+                areas.append(tuple(map(int, rest.split())))
+            else:
+                assert key == "words", line
+                words.append(rest)
+    return areas, words
+
+
+class ProductsTest(unittest.TestCase):
+    """Where the products lie in every drawing the build made, for predicting them."""
+
+    def test_every_drawing_covers_all_right_of_each_rows_last_arrow_and_nothing_left(self):
+        fonts, cache = text.Fonts(), {}
+        for stem, frames in compiled_table():
+            with self.subTest(stem=stem):
+                data = model.load_reaction(stem, frames)
+                elements, rows = layout.overall_layout(data["overall"], scene.DRAWING_STYLE,
+                                                       fonts, cache, stem)
+                areas, words = read_products(os.path.join(MEDIA, "dib", f"{stem}.products"))
+                ink = drawing_ink(os.path.join(MEDIA, "dib", f"{stem}.dib"))
+                height, width = ink.shape
+                covered = np.zeros_like(ink)
+                for left, top, w, h in areas:
+                    self.assertTrue(0 <= left and left + w <= width and 0 <= top and
+                                    top + h <= height, (left, top, w, h))
+                    covered[top:top + h, left:left + w] = True
+                arrows = [e for e in elements if isinstance(e, scene.ArrowElement)]
+                self.assertTrue(arrows)
+                after_products = False
+                for (_, top, _, bottom), products in rows:
+                    top, bottom = math.floor(top), math.ceil(bottom)
+                    band = (slice(top, bottom), slice(None))
+                    if products is None:
+                        # A note below the products is covered whole; a row above them shows.
+                        self.assertEqual(covered[band][ink[band]].all(), after_products)
+                        continue
+                    after_products = True
+                    tip = max(e.x1 for e in arrows if top <= e.y <= bottom)
+                    self.assertFalse(covered[top:bottom, :tip + 1].any(),
+                                     "the arrow and what is left of it show")
+                    right = ink[top:bottom, tip + 2:]
+                    self.assertTrue(right.any())
+                    self.assertTrue(covered[top:bottom, tip + 2:][right].all(),
+                                    "all right of the arrow is covered")
+                # The words while covered: each row's start, up to its products.
+                with open(os.path.join(MEDIA, "dib", f"{stem}.txt"), encoding="utf-8") as f:
+                    whole = f.read().splitlines()
+                self.assertTrue(words)
+                for question, line in zip(words, whole):
+                    self.assertTrue(line.startswith(question), (question, line))
+                    self.assertNotIn("Products", question)
+
+    def test_the_words_while_covered_say_each_rows_start_and_no_note_below_the_products(self):
+        above = [{"text": "a sentence above"}]
+        reaction = [{"smiles": "C"}, {"arrow": "\u2192", "above": "Cl_2"}, {"smiles": "CCl"}]
+        note = [{"text": "a note on the product"}]
+        self.assertEqual(products.question_words([above, reaction, note]),
+                         [describe.row_words(above), describe.row_words(reaction[:2])])
 
 
 def frame_of(rows, frame=None):

@@ -286,6 +286,7 @@ TEST_F(StudyTest, SettingsAreReadWithDefaultsForWhatCannotBeRead) {
         double retention;
         int newPerDay;
         bool notice;
+        bool predictProduct = false;
     } cases[] = {
         {nullptr, 0.9, 10, false},
         {"retention=0.85\r\nnewPerDay=5\r\n", 0.85, 5, false},
@@ -302,6 +303,10 @@ TEST_F(StudyTest, SettingsAreReadWithDefaultsForWhatCannotBeRead) {
         {"retention=1e400\r\n", 0.9, 10, true},
         {"retention=1e-400\r\n", 0.9, 10, true},
         {"retention=0.8\r\nnewPerDay=99999999999999999999\r\n", 0.8, 10, true},
+        {"predictProduct=1\r\n", 0.9, 10, false, true},
+        {"predictProduct=0\r\n", 0.9, 10, false, false},
+        {"predictProduct=yes\r\n", 0.9, 10, true, false},
+        {"predictProduct=2\r\n", 0.9, 10, true, false},
     };
     for (const auto& test : cases) {
         boxes.shown.clear();
@@ -312,6 +317,8 @@ TEST_F(StudyTest, SettingsAreReadWithDefaultsForWhatCannotBeRead) {
         EXPECT_EQ(settings.desiredRetention, test.retention) << (test.bytes ? test.bytes : "none");
         EXPECT_EQ(settings.newPerDay, test.newPerDay) << (test.bytes ? test.bytes : "none");
         EXPECT_EQ(boxes.shown.size(), test.notice ? 1u : 0u) << (test.bytes ? test.bytes : "none");
+        EXPECT_EQ(settings.predictProduct, test.predictProduct)
+            << (test.bytes ? test.bytes : "none");
     }
 }
 
@@ -350,12 +357,21 @@ TEST_F(StudyTest, ChangedSettingsAreKeptAndRescheduleEveryReaction) {
     Study study = Open();
     const ReviewTime before = study.CardOf("ah_cthyd").due;
     ASSERT_TRUE(study.ChangeSettings({0.8, 4}));
-    EXPECT_EQ(home.folder.read(kStudySettingsName), "retention=0.80\r\nnewPerDay=4\r\n");
+    EXPECT_EQ(home.folder.read(kStudySettingsName),
+              "retention=0.80\r\nnewPerDay=4\r\npredictProduct=0\r\n");
     EXPECT_GT(study.CardOf("ah_cthyd").due, before) << "a lower retention waits longer";
     EXPECT_EQ(Open().Settings(), (StudySettings{0.8, 4}));
     EXPECT_FALSE(study.ChangeSettings({1.0, 4}));
     EXPECT_FALSE(study.ChangeSettings({0.9, -1}));
     EXPECT_EQ(study.Settings(), (StudySettings{0.8, 4}));
+
+    // Predicting the product is kept and reschedules nothing.
+    const ReviewTime due = study.CardOf("ah_cthyd").due;
+    ASSERT_TRUE(study.ChangeSettings({0.8, 4, true}));
+    EXPECT_EQ(home.folder.read(kStudySettingsName),
+              "retention=0.80\r\nnewPerDay=4\r\npredictProduct=1\r\n");
+    EXPECT_EQ(study.CardOf("ah_cthyd").due, due);
+    EXPECT_TRUE(Open().Settings().predictProduct);
 }
 
 } // namespace

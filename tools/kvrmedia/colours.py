@@ -121,8 +121,11 @@ def quantise(rgb, faintest=1):
     Each pixel is read as one palette colour laid over white with some coverage: the colour
     whose white-to-colour line passes nearest the pixel, its coverage rounded to eighths.
     Coverage below `faintest` eighths becomes white, so that a view mapping every colour but
-    white to black keeps a clean background."""
-    p = rgb.reshape(-1, 3).astype(np.float32) - 255.0
+    white to black keeps a clean background. White itself, most of a picture, is taken as
+    it is."""
+    flat = rgb.reshape(-1, 3)
+    inked = np.flatnonzero((flat != 255).any(axis=1))
+    p = flat[inked].astype(np.float32) - 255.0
     colours = np.array([rgb_of_value(value) for _, value in PALETTE[1:]], np.float32) - 255.0
     norms = (colours ** 2).sum(axis=1)
     a = np.clip(p @ colours.T / norms, 0.0, 1.0)  # coverage along each colour's line
@@ -131,5 +134,7 @@ def quantise(rgb, faintest=1):
     cover = a[np.arange(len(best)), best]
     level = np.rint(cover * TINT_LEVELS).astype(np.int32)
     tint = len(PALETTE) + best * (TINT_LEVELS - 1) + (level - 1)
-    index = np.where(level >= TINT_LEVELS, best + 1, np.where(level < faintest, WHITE, tint))
-    return index.astype(np.uint8).reshape(rgb.shape[:2])
+    index = np.full(len(flat), WHITE, np.uint8)
+    index[inked] = np.where(level >= TINT_LEVELS, best + 1,
+                            np.where(level < faintest, WHITE, tint))
+    return index.reshape(rgb.shape[:2])

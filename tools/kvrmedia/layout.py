@@ -28,17 +28,18 @@ class Layout:
         self.font_px = style.font(bond_px)
         self.where = where
 
-    def species_drawing(self, item, arrow_atoms=(), ways=None):
+    def species_drawing(self, item, arrow_atoms=(), ways=None, scale=1):
         """`arrow_atoms`: the map numbers the row's curved arrows name in this species;
-        `ways`: where arrows leave or reach its atoms (see arrow_ways)."""
+        `ways`: where arrows leave or reach its atoms (see arrow_ways); `scale`: how many
+        times the layout's size it is drawn at."""
         # Only a triple-bonded carbon is drawn differently for an arrow (see draw_species).
         arrow_atoms = frozenset(arrow_atoms) if "#" in item["smiles"] else frozenset()
         ways = ways or {}
-        key = (species_key(item), self.bond_px, self.font_px, self.style.bond_line,
-               self.electrons, arrow_atoms, tuple(sorted(ways.items())))
+        sizes = (self.bond_px * scale, self.font_px * scale, self.style.bond_line * scale)
+        key = (species_key(item), *sizes, self.electrons, arrow_atoms,
+               tuple(sorted(ways.items())))
         if key not in self.cache:
-            self.cache[key] = draw_species(item, self.bond_px, self.font_px,
-                                           self.style.bond_line, self.where, self.electrons,
+            self.cache[key] = draw_species(item, *sizes, self.where, self.electrons,
                                            arrow_atoms, ways)
         return self.cache[key]
 
@@ -62,6 +63,7 @@ class Layout:
                 width = max(width, self.fonts.width(item["note"], s.text_px - 1) + 4)
             box = Box(item, width, above, below)
             box.pad, box.drawing = pad, d
+            box.redraw = lambda scale: self.species_drawing(item, arrow_atoms, ways, scale)
             return box
         if "plus" in item:
             return Box(item, self.fonts.width("+", self.font_px + 2) + 10, self.font_px, 4)
@@ -134,6 +136,7 @@ class Layout:
                                                 "black"))
                 element = SpeciesElement(frame, d, round(inner), round(axis - self.axis_y(item, d)),
                                          item["smiles"])
+                element.redraw = box.redraw
                 elements.append(element)
                 species.append((item, element))
                 if item.get("ts"):
@@ -249,6 +252,13 @@ def fit(style, fonts, cache, where, build):
 
 def overall_scene(rows, style, fonts, cache, where):
     """The overall reaction, rows centred, every element in frame 0."""
+    return overall_layout(rows, style, fonts, cache, where)[0]
+
+
+def overall_layout(rows, style, fonts, cache, where):
+    """The overall scene, and for each row its box and the box of what lies right of its
+    last reaction arrow (its products; None without an arrow), as (left, top, right,
+    bottom)."""
 
     def build_scene(layout):
         measured = [layout.row(row) for row in rows]
@@ -257,17 +267,23 @@ def overall_scene(rows, style, fonts, cache, where):
         width = max(w for _, w, _, _ in measured)
         if width > style.width - 2 * style.margin or height > style.height - 2 * style.margin:
             return None
-        elements = []
+        elements, boxes_of_rows = [], []
         y = (style.height - height) / 2
         for row, (boxes, w, above, below) in zip(rows, measured):
-            placed, species = layout.place(boxes, (style.width - w) / 2, y + above,
-                                           lambda item: 0)
+            left = (style.width - w) / 2
+            placed, species = layout.place(boxes, left, y + above, lambda item: 0)
             elements += placed
             # Radical electrons, lone pairs and notes, as in a mechanism row without arrows.
             elements += decorate_row({"items": row, "frame": 0}, placed, species, layout,
                                      where, (y, y + above + below))
+            arrows = [k for k, box in enumerate(boxes) if "arrow" in box.item]
+            products = None
+            if arrows:
+                start = left + sum(box.width for box in boxes[:arrows[-1] + 1])
+                products = (start, y, left + w, y + above + below)
+            boxes_of_rows.append(((left, y, left + w, y + above + below), products))
             y += above + below + gap
-        return elements
+        return elements, boxes_of_rows
 
     return fit(style, fonts, cache, where, build_scene)
 

@@ -11,10 +11,11 @@ from rdkit import RDLogger
 
 from .bitmaps import avi_bytes, bmp_bytes
 from .colours import make_palette, quantise
-from .layout import mechanism_frames, overall_scene
+from .layout import mechanism_frames, overall_layout, overall_scene
 from .describe import clip_text, drawing_text
 from .lint import counts, failures, measure
 from .model import DATA_FOLDER, TABLE_PROGRAM, MediaError, load_reaction, read_reaction_table
+from .products import product_areas, products_text, question_words
 from .render import render, write_png
 from .scene import CLIP_STYLE, DRAWING_STYLE
 from .text import FONT_FILE, Fonts
@@ -33,10 +34,11 @@ class Picture:
 
 
 def drawing_picture(data, fonts, cache):
-    elements = overall_scene(data["overall"], DRAWING_STYLE, fonts, cache,
-                             f"{data['stem']} drawing")
+    """The drawing, and where its products lie."""
+    elements, rows = overall_layout(data["overall"], DRAWING_STYLE, fonts, cache,
+                                    f"{data['stem']} drawing")
     indices = quantise(render(elements, 0, DRAWING_STYLE), faintest=DRAWING_FAINTEST)
-    return Picture(elements, 0, indices)
+    return Picture(elements, 0, indices), product_areas(rows, indices)
 
 
 def clip_pictures(data, fonts, cache):
@@ -49,6 +51,17 @@ def clip_pictures(data, fonts, cache):
     elements = overall_scene(data["overall"], CLIP_STYLE, fonts, cache, where)
     single = Picture(elements, 0, quantise(render(elements, 0, CLIP_STYLE)))
     return [single] * data["frames"]
+
+
+def double_size(pictures, style, faintest=1):
+    """Each picture drawn again at twice its size, for screens scaled by 2; a picture that
+    recurs (a clip without a mechanism) is drawn once."""
+    drawn = {}
+    for picture in pictures:
+        if id(picture) not in drawn:
+            drawn[id(picture)] = quantise(render(picture.elements, picture.frame, style, 2),
+                                          faintest=faintest)
+    return [drawn[id(picture)] for picture in pictures]
 
 
 def write_file(path, data):
@@ -81,7 +94,7 @@ def make_reaction(stem, frame_count, out, preview, refuse):
     fonts, cache = Fonts(), DRAWN_SPECIES
     try:
         data = load_reaction(stem, frame_count)
-        drawing = drawing_picture(data, fonts, cache)
+        drawing, products = drawing_picture(data, fonts, cache)
         frames = clip_pictures(data, fonts, cache)
         texts = (drawing_text(data), clip_text(data))
     except (KeyError, TypeError, ValueError) as error:  # ValueError: also bad JSON
@@ -94,8 +107,15 @@ def make_reaction(stem, frame_count, out, preview, refuse):
     palette = make_palette()
     write_file(out / "dib" / f"{stem}.dib", bmp_bytes(drawing.indices, palette))
     write_file(out / "avi" / f"{stem}.avi", avi_bytes([f.indices for f in frames], palette))
+    write_file(out / "dib" / f"{stem}@2x.dib",
+               bmp_bytes(double_size([drawing], DRAWING_STYLE, DRAWING_FAINTEST)[0], palette))
+    write_file(out / "avi" / f"{stem}@2x.avi",
+               avi_bytes(double_size(frames, CLIP_STYLE), palette))
     write_file(out / "dib" / f"{stem}.txt", texts[0].encode("utf-8"))
     write_file(out / "avi" / f"{stem}.txt", texts[1].encode("utf-8"))
+    if products:
+        write_file(out / "dib" / f"{stem}.products",
+                   products_text(products, question_words(data["overall"])).encode("utf-8"))
     if preview:
         write_png(drawing.indices, palette, preview / f"{stem}.png")
         for k, frame in enumerate(frames):

@@ -12,33 +12,38 @@ from .scene import (ArrowElement, BracketElement, CurvedArrowElement, PlusElemen
 from .text import draw_text, prepare_fonts
 
 
-def render(elements, frame, style):
-    """The RGB image of a scene up to and including `frame`."""
-    width, height = style.width, style.height
+def render(elements, frame, style, scale=1):
+    """The RGB image of a scene up to and including `frame`, at `scale` times its size:
+    the structures drawn again at that size, the rest drawn scaled."""
+    width, height = style.width * scale, style.height * scale
     canvas = np.full((height, width, 4), 255, np.uint8)
     visible = [e for e in elements if e.frame <= frame]
+    moved = {}
     for e in visible:
         if isinstance(e, SpeciesElement):
-            image = e.drawing.image
+            image, left, top, moved[id(e)] = species_at(e, scale)
             h, w = image.shape[:2]
-            x0, y0 = max(0, e.x), max(0, e.y)
-            x1, y1 = min(width, e.x + w), min(height, e.y + h)
+            x0, y0 = max(0, left), max(0, top)
+            x1, y1 = min(width, left + w), min(height, top + h)
             if x1 > x0 and y1 > y0:
                 region = canvas[y0:y1, x0:x1, :3]
-                source = image[y0 - e.y:y1 - e.y, x0 - e.x:x1 - e.x, ::-1]  # to BGR
+                source = image[y0 - top:y1 - top, x0 - left:x1 - left, ::-1]  # to BGR
                 np.minimum(region, source, out=region)
     surface = cairo.ImageSurface.create_for_data(memoryview(canvas), cairo.FORMAT_RGB24,
                                                  width, height, width * 4)
     context = cairo.Context(surface)
+    context.scale(scale, scale)
     prepare_fonts(context)
     context.set_line_cap(cairo.LINE_CAP_BUTT)
     for e in visible:
         if isinstance(e, SpeciesElement):
-            draw_dots(context, e.dots, style)
+            at = moved[id(e)]
+            draw_dots(context, map(at, e.dots), style)
             for note, x, y, size in e.notes:
+                x, y = at((x, y))
                 draw_text(context, note, x, y, size, "black")
-            for dash in e.dashes:
-                draw_dash(context, dash)
+            for a, b in e.dashes:
+                draw_dash(context, (at(a), at(b)))
         elif isinstance(e, TextElement):
             draw_text(context, e.markup, e.x, e.baseline, e.size, e.colour)
         elif isinstance(e, ArrowElement):
@@ -70,6 +75,29 @@ def draw_dash(context, dash):
     context.line_to(bx, by)
     context.stroke()
     context.set_dash([])
+
+
+def species_at(e, scale):
+    """A species' picture at `scale`, its place on the canvas, and where a point of the
+    scene near one of its atoms goes, in the scene's units. Drawn again at twice the size,
+    a structure's atoms fall on twice their places, but for pieces side by side (Na+ Br-),
+    which may sit a pixel nearer: what belongs to an atom (its electrons, notes) follows it."""
+    if scale == 1:
+        return e.drawing.image, e.x, e.y, lambda point: point
+    drawn = e.redraw(scale)
+    spots, again = e.drawing.spots, drawn.spots
+    first = min(spots)
+    left = round(scale * (e.x + spots[first].x) - again[first].x)
+    top = round(scale * (e.y + spots[first].y) - again[first].y)
+    shifts = {i: ((left + again[i].x) / scale - (e.x + s.x),
+                  (top + again[i].y) / scale - (e.y + s.y)) for i, s in spots.items()}
+
+    def at(point):
+        nearest = min(spots, key=lambda i: math.hypot(point[0] - e.x - spots[i].x,
+                                                      point[1] - e.y - spots[i].y))
+        return point[0] + shifts[nearest][0], point[1] + shifts[nearest][1]
+
+    return drawn.image, left, top, at
 
 
 def draw_plus(context, e, style):

@@ -21,6 +21,7 @@ class SpeciesElement(Element):
         self.electrons = []  # drawn electron groups (a pair, a single electron): [(x, y)]
         self.notes = []  # (markup, x, baseline, size)
         self.dashes = []  # ((x, y), (x, y)) of the second line of partial double bonds
+        self.redraw = None  # scale -> the drawing at that many times the size
 
     @property
     def dots(self):

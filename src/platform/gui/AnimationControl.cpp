@@ -5,10 +5,11 @@
 
 AnimationControl::AnimationControl(QWidget* parent) : QWidget(parent) {}
 
-bool AnimationControl::Open(const char* path) {
+bool AnimationControl::Open(const char* path, qreal ratio) {
     // The old clip goes first, so two clips are never held at once.
     clip.Close();
     shown = -1;
+    pixelRatio = ratio;
     bool opened = !path;
     if (path && clip.Open(path)) {
         Seek(0);
@@ -30,6 +31,7 @@ void AnimationControl::Seek(unsigned short frame) {
     const QSize size(clip.Width(), clip.Height());
     if (image.size() != size)
         image = QImage(size, QImage::Format_RGB32);
+    image.setDevicePixelRatio(pixelRatio);
     // The clip writes the frame straight into the image, as the screen takes it.
     if (!image.isNull() &&
         clip.Frame(frame, reinterpret_cast<std::uint32_t*>(image.bits()),

@@ -17,8 +17,10 @@ public:
 
     // Closes the clip now open, then opens the clip at `path` (a full path) and shows its
     // first frame. False when it cannot be read or its first frame does not decode; no clip
-    // is open then. Open(nullptr) only closes the clip now open and returns true.
-    bool Open(const char* path);
+    // is open then. Open(nullptr) only closes the clip now open and returns true. A clip
+    // drawn at `pixelRatio` times the size of the frame shown is shown with that many of its
+    // pixels to one of the control's, as a scaled screen takes them.
+    bool Open(const char* path, qreal pixelRatio = 1.0);
 
     // Shows frame `frame`; nothing is shown for a frame the clip does not have or that does
     // not decode, or when no clip is open.
@@ -37,5 +39,6 @@ private:
     // The shown frame in the form the screen takes without converting; its memory is
     // reused from frame to frame and from clip to clip.
     QImage image;
+    qreal pixelRatio = 1.0;
     int shown = -1;
 };

@@ -110,6 +110,14 @@ void PlaceControl(QWidget* widget, const ControlTemplate& control, int dialogWid
     // its natural height.
     if (control.kind == ControlKind::DropDownList || control.kind == ControlKind::DropDown)
         rect.setHeight(widget->sizeHint().height());
+    // A list box shows whole rows only, its height cut to the rows that fit, as the
+    // templates were laid out for: the modify dialog's list would run into the group box
+    // below it.
+    if (const auto* list = qobject_cast<QListWidget*>(widget)) {
+        const int row = list->fontMetrics().height();
+        const int frame = 2 * list->frameWidth();
+        rect.setHeight(std::max(rect.height() - frame, row) / row * row + frame);
+    }
     // The stand-in face runs a little wider than the one the templates were laid out
     // for: a left-aligned label takes the room its line needs, up to the dialog's edge.
     if (const auto* label = qobject_cast<QLabel*>(widget);
@@ -179,6 +187,9 @@ void NameFieldsAfterLabels(std::span<const ControlTemplate> controls,
         if (name.endsWith(u':'))
             name.chop(1);
         widgets[f]->setAccessibleName(name);
+        // A screen reader meets the typed text of an editable combo box as a field of its own.
+        if (const auto* combo = qobject_cast<QComboBox*>(widgets[f]); combo && combo->lineEdit())
+            combo->lineEdit()->setAccessibleName(name);
     }
 }
 

@@ -74,6 +74,7 @@ void BlackAndWhite(const QImage& image, QImage& into) {
     const QImage colour = image.convertToFormat(QImage::Format_RGB32);
     if (into.size() != colour.size() || into.format() != QImage::Format_RGB32)
         into = QImage(colour.size(), QImage::Format_RGB32);
+    into.setDevicePixelRatio(image.devicePixelRatio());
     constexpr QRgb kWhite = 0xFFFFFFu;
     const int width = colour.width();
     for (int y = 0; y < colour.height(); ++y) {

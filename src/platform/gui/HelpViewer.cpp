@@ -5,18 +5,24 @@
 #include "platform/TextCodec.h"
 #include "platform/gui/Spoken.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QAccessibleWidget>
 #include <QFile>
 #include <QImage>
 #include <QKeySequence>
+#include <QPointer>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -24,6 +30,145 @@ constexpr int kTopTopic = 1;
 // The help file and each file it names, a hundred times the manual: more is no help file
 // and would take all memory to lay out.
 constexpr std::uint64_t kMostHelpBytes = std::uint64_t{4} << 20;
+constexpr const char* kHelpTextProperty = "helpText";
+
+// A heading or a paragraph of the help, as a screen reader walks it: each block of the
+// document with text in it (a heading, a paragraph, a list item, a table cell).
+class BlockAccessible final : public QAccessibleInterface, public QAccessibleTextInterface {
+public:
+    BlockAccessible(QTextBrowser* browser, int block) : browser(browser), block(block) {}
+
+    bool isValid() const override { return browser && Block().isValid(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override {
+        return browser ? browser->window()->windowHandle() : nullptr;
+    }
+    QAccessibleInterface* parent() const override {
+        return QAccessible::queryAccessibleInterface(browser);
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QString text(QAccessible::Text t) const override {
+        return t == QAccessible::Name ? Text() : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!isValid())
+            return {};
+        const QRectF laid = browser->document()->documentLayout()->blockBoundingRect(Block());
+        const QPoint scrolled(browser->horizontalScrollBar()->value(),
+                              browser->verticalScrollBar()->value());
+        const QRect shown = laid.toAlignedRect().translated(-scrolled);
+        return {browser->viewport()->mapToGlobal(shown.topLeft()), shown.size()};
+    }
+    QAccessible::Role role() const override {
+        return Block().blockFormat().headingLevel() > 0 ? QAccessible::Heading
+                                                        : QAccessible::Paragraph;
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        state.readOnly = true;
+        state.invalid = !isValid();
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::TextInterface ? static_cast<QAccessibleTextInterface*>(this)
+                                                  : nullptr;
+    }
+
+    // Its text, to read by word or line; nothing in it is selected or edited.
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int start, int end) const override { return Text().mid(start, end - start); }
+    int characterCount() const override { return static_cast<int>(Text().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {
+        if (isValid())
+            browser->ensureCursorVisible();
+    }
+    QString attributes(int, int* start, int* end) const override {
+        *start = 0;
+        *end = characterCount();
+        return {};
+    }
+
+private:
+    QTextBlock Block() const {
+        return browser ? browser->document()->findBlockByNumber(block) : QTextBlock();
+    }
+    QString Text() const { return Block().text().simplified(); }
+
+    QPointer<QTextBrowser> browser;
+    int block;
+};
+
+// The help's text as a document whose headings and paragraphs a screen reader walks, in
+// place of one text without structure. The blocks are found again when the text changes.
+class HelpDocumentAccessible final : public QAccessibleWidget {
+public:
+    explicit HelpDocumentAccessible(QTextBrowser* browser)
+        : QAccessibleWidget(browser, QAccessible::Document) {}
+    ~HelpDocumentAccessible() override { Forget(); }
+    HelpDocumentAccessible(const HelpDocumentAccessible&) = delete;
+    HelpDocumentAccessible& operator=(const HelpDocumentAccessible&) = delete;
+
+    int childCount() const override { return static_cast<int>(Blocks().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const std::vector<QAccessible::Id>& blocks = Blocks();
+        return index >= 0 && index < static_cast<int>(blocks.size())
+                   ? QAccessible::accessibleInterface(blocks[static_cast<std::size_t>(index)])
+                   : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        const std::vector<QAccessible::Id>& blocks = Blocks();
+        const auto found = std::ranges::find_if(blocks, [child](QAccessible::Id id) {
+            return QAccessible::accessibleInterface(id) == child;
+        });
+        return found == blocks.end() ? -1 : static_cast<int>(found - blocks.begin());
+    }
+
+private:
+    QTextBrowser* Browser() const { return static_cast<QTextBrowser*>(widget()); }
+
+    const std::vector<QAccessible::Id>& Blocks() const {
+        const QTextDocument* document = Browser()->document();
+        if (document == readDocument && document->revision() == readRevision)
+            return blocks;
+        Forget();
+        readDocument = document;
+        readRevision = document->revision();
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+            if (!block.text().trimmed().isEmpty())
+                blocks.push_back(QAccessible::registerAccessibleInterface(
+                    new BlockAccessible(Browser(), block.blockNumber())));
+        return blocks;
+    }
+    void Forget() const {
+        for (QAccessible::Id id : blocks)
+            QAccessible::deleteAccessibleInterface(id);
+        blocks.clear();
+    }
+
+    mutable std::vector<QAccessible::Id> blocks;
+    mutable const QTextDocument* readDocument = nullptr;
+    mutable int readRevision = -1;
+};
+
+QAccessibleInterface* HelpDocumentFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("QTextBrowser") && object &&
+        object->property(kHelpTextProperty).toBool())
+        return new HelpDocumentAccessible(static_cast<QTextBrowser*>(object));
+    return nullptr;
+}
 
 } // namespace
 
@@ -86,7 +231,14 @@ void HelpViewer::Open(const std::string& path, int topic, QWidget* owner) {
         SetAccessibleRole(window.get(), QAccessible::Window);
         window->setWindowTitle(QStringLiteral("Kalvenor 32 Help"));
         window->resize(640, 480);
+        static const bool factoryInstalled = [] {
+            QAccessible::installFactory(HelpDocumentFactory);
+            return true;
+        }();
+        (void)factoryInstalled;
         text = new HelpText(window.get());
+        // Marked before anything asks for its accessible interface, which is made once.
+        text->setProperty(kHelpTextProperty, true);
         text->setAccessibleName(QStringLiteral("Help topics"));
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);

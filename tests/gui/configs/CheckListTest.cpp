@@ -2,6 +2,7 @@
 
 #include "support/MessageRecorder.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHelpEvent>
 #include <QImage>
@@ -249,6 +250,51 @@ TEST_F(CheckListTest, ATogglePaintsAgainWithoutScrollingOrChangingTheSelection) 
 }
 
 // Pixels of the rows as drawn, in the list's inner coordinates.
+// A screen reader finds each row as a check box that can be ticked, reads its text and
+// whether it is ticked, and ticks it with the row's action.
+TEST_F(CheckListTest, RowsReadAsCheckBoxesThatTheirActionTicks) {
+    Load({{"beta", kChecked}, {"alpha", kUnchecked}, {"gamma", kIndeterminate}});
+    QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(&list);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->role(), QAccessible::List);
+    ASSERT_EQ(shown->childCount(), 3);
+    const struct {
+        const char* name;
+        bool checked, mixed;
+    } rows[] = {{"alpha", false, false}, {"beta", true, false}, {"gamma", false, true}};
+    for (int r = 0; r < 3; ++r) {
+        QAccessibleInterface* row = shown->child(r);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->role(), QAccessible::CheckBox);
+        EXPECT_EQ(row->text(QAccessible::Name).toStdString(), rows[r].name);
+        EXPECT_TRUE(row->state().checkable) << rows[r].name;
+        EXPECT_EQ(row->state().checked, rows[r].checked) << rows[r].name;
+        EXPECT_EQ(row->state().checkStateMixed, rows[r].mixed) << rows[r].name;
+        EXPECT_EQ(row->parent(), shown);
+        EXPECT_EQ(shown->indexOfChild(row), r);
+        EXPECT_EQ(shown->child(r), row) << "one interface a row";
+        EXPECT_EQ(row->rect(),
+                  QRect(list.viewport()->mapToGlobal(RowRect(r).topLeft()), RowRect(r).size()));
+    }
+    EXPECT_EQ(shown->childAt(list.viewport()->mapToGlobal(RowRect(1).center()).x(),
+                             list.viewport()->mapToGlobal(RowRect(1).center()).y()),
+              shown->child(1));
+
+    QAccessibleActionInterface* action = shown->child(0)->actionInterface();
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->actionNames(), QStringList{QAccessibleActionInterface::toggleAction()});
+    action->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(items[1].checkState, kChecked) << "alpha, shown first";
+    EXPECT_TRUE(shown->child(0)->state().checked);
+
+    // A shorter list leaves the rows past its end without an item.
+    QAccessibleInterface* third = shown->child(2);
+    Load({{"only", kUnchecked}});
+    EXPECT_EQ(shown->childCount(), 1);
+    EXPECT_FALSE(third->isValid());
+    EXPECT_EQ(shown->child(0)->text(QAccessible::Name), QStringLiteral("only"));
+}
+
 class CheckListDrawingTest : public CheckListTest {
 protected:
     CheckListDrawingTest() {

@@ -374,16 +374,19 @@ protected:
     TempFolder folder;
 };
 
+// Every clip, and every clip at twice the size.
 TEST_F(ClipReaderTest, ReadsEveryGeneratedClipAsFfmpegDoes) {
     const QDir media(QStringLiteral(KVR_MEDIA_DIR "/avi"));
-    std::vector<std::string> paths;
-    for (const QString& name : media.entryList({QStringLiteral("*.avi")}, QDir::Files))
-        paths.push_back(media.filePath(name).toStdString());
-    ASSERT_FALSE(paths.empty());
-    const auto theirs = Ffmpeg(paths, 600, 300);
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        SCOPED_TRACE(paths[i]);
-        const Frames ours = Ours(paths[i]);
+    std::vector<Decode> clips;
+    for (const QString& name : media.entryList({QStringLiteral("*.avi")}, QDir::Files)) {
+        const int scale = name.endsWith(QLatin1String("@2x.avi")) ? 2 : 1;
+        clips.push_back({media.filePath(name).toStdString(), 600 * scale, 300 * scale});
+    }
+    ASSERT_EQ(clips.size(), 68u);
+    const auto theirs = Ffmpeg(clips);
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+        SCOPED_TRACE(clips[i].path);
+        const Frames ours = Ours(clips[i].path);
         EXPECT_FALSE(ours.empty());
         EXPECT_TRUE(SameAsFfmpeg(ours, theirs[i]));
     }

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
 #include <QButtonGroup>
@@ -220,7 +221,45 @@ TEST(DialogTemplatesTest, EveryFieldHasAName) {
                                  qobject_cast<QComboBox*>(field) || qobject_cast<QSlider*>(field);
             EXPECT_TRUE(!isField || !field->accessibleName().isEmpty())
                 << t->caption << " " << field->objectName().toStdString();
+            // Where the student types into a combo box, the typed text is a field too.
+            if (const auto* combo = qobject_cast<QComboBox*>(field); combo && combo->lineEdit()) {
+                EXPECT_EQ(combo->lineEdit()->accessibleName(), field->accessibleName())
+                    << t->caption << " " << field->objectName().toStdString();
+            }
         }
+    }
+}
+
+// What the dialogs show never overlaps: a group box or a frame holds whole controls, and
+// nothing else meets another control (a list box's rows are cut to the whole rows that fit,
+// so the modify dialog's list stays clear of the group box below it).
+TEST(DialogTemplatesTest, NoControlOverlapsAnotherButWhatAFrameHoldsWhole) {
+    for (const DialogTemplate* t : AllDialogTemplates()) {
+        QDialog dialog;
+        BuildDialog(dialog, *t);
+        const QList<QWidget*> controls = dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        const auto isFrame = [](const QWidget* w) {
+            return qobject_cast<const QGroupBox*>(w) ||
+                   (qobject_cast<const QFrame*>(w) && !qobject_cast<const QLabel*>(w) &&
+                    !qobject_cast<const QAbstractScrollArea*>(w));
+        };
+        // A label shows only its text; the rest of its box is the dialog's.
+        const auto shown = [](const QWidget* w) {
+            const auto* label = qobject_cast<const QLabel*>(w);
+            return label ? label->fontMetrics().boundingRect(label->geometry(),
+                                                             label->alignment() | Qt::TextWordWrap,
+                                                             label->text())
+                         : w->geometry();
+        };
+        for (qsizetype a = 0; a < controls.size(); ++a)
+            for (qsizetype b = a + 1; b < controls.size(); ++b) {
+                const QRect ra = shown(controls[a]), rb = shown(controls[b]);
+                const bool held = (isFrame(controls[a]) && ra.contains(rb)) ||
+                                  (isFrame(controls[b]) && rb.contains(ra));
+                EXPECT_TRUE(held || !ra.intersects(rb))
+                    << t->caption << ": " << controls[a]->objectName().toStdString() << " "
+                    << controls[b]->objectName().toStdString();
+            }
     }
 }
 
@@ -620,6 +659,51 @@ TEST(HelpViewerTest, APictureThatIsNoFileShowsNothingAndHoldsNothing) {
          {std::string("pipe.png"), fifo, "file://" + fifo, std::string("missing.png")})
         EXPECT_NE(picture(name).size(), drawn.size()) << name;
     EXPECT_EQ(picture("drawn.png"), drawn) << "a picture beside the help shows";
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+// A screen reader walks the help as a document by its headings and paragraphs, in their
+// order, each heading and paragraph with its text; a new text gives new ones.
+TEST(HelpViewerTest, TheHelpIsADocumentOfHeadingsAndParagraphs) {
+    MessageRecorder boxes;
+    TempFolder home;
+    home.write("kalvenor.hlp",
+               "<html><body><h1>Kalvenor 32</h1><p>A study aid.</p><p>  </p>"
+               "<h2>The card</h2><ul><li>the toolbar</li></ul>"
+               "<table><tr><td>Load</td></tr></table><h3>Predicting the product</h3>"
+               "<p>Tick it.</p></body></html>");
+    HelpViewer help;
+    help.Open(home.file("kalvenor.hlp"), 1, nullptr);
+    QTextBrowser* text = HelpWindow();
+    ASSERT_NE(text, nullptr);
+    QAccessibleInterface* document = QAccessible::queryAccessibleInterface(text);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->role(), QAccessible::Document);
+    EXPECT_EQ(document->text(QAccessible::Name).toStdString(), "Help topics");
+    const std::vector<std::pair<QAccessible::Role, std::string>> expected = {
+        {QAccessible::Heading, "Kalvenor 32"}, {QAccessible::Paragraph, "A study aid."},
+        {QAccessible::Heading, "The card"},    {QAccessible::Paragraph, "the toolbar"},
+        {QAccessible::Paragraph, "Load"},      {QAccessible::Heading, "Predicting the product"},
+        {QAccessible::Paragraph, "Tick it."},
+    };
+    std::vector<std::pair<QAccessible::Role, std::string>> walked;
+    for (int k = 0; k < document->childCount(); ++k) {
+        QAccessibleInterface* block = document->child(k);
+        ASSERT_NE(block, nullptr);
+        walked.emplace_back(block->role(), block->text(QAccessible::Name).toStdString());
+        EXPECT_EQ(block->parent(), document);
+        EXPECT_EQ(document->indexOfChild(block), k);
+        ASSERT_NE(block->textInterface(), nullptr);
+        EXPECT_EQ(block->textInterface()->text(0, block->textInterface()->characterCount()),
+                  block->text(QAccessible::Name));
+        EXPECT_TRUE(document->rect().intersects(block->rect())) << walked.back().second;
+    }
+    EXPECT_EQ(walked, expected);
+
+    home.write("kalvenor.hlp", "<html><body><h1>Another</h1></body></html>");
+    help.Open(home.file("kalvenor.hlp"), 1, nullptr);
+    ASSERT_EQ(document->childCount(), 1);
+    EXPECT_EQ(document->child(0)->text(QAccessible::Name), QStringLiteral("Another"));
     EXPECT_TRUE(boxes.shown.empty());
 }
 

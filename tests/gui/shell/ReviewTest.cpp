@@ -1,5 +1,6 @@
 #include "catalogue/LList.h"
 #include "platform/Files.h"
+#include "platform/MediaWords.h"
 #include "resources/DialogTemplates.h"
 #include "review/Study.h"
 #include "settings/Options.h"
@@ -208,6 +209,116 @@ TEST_F(ReviewTest, TheStudyLineStaysUnderTheMechanismAtEveryHeight) {
         EXPECT_GT(line.top(),
                   PagePart<QFrame>(app->mainDialog, "mechanismFrame")->geometry().bottom());
     }
+}
+
+// Predicting the product: the generated drawings with where their products lie.
+class PredictProductTest : public ReviewTest {
+protected:
+    PredictProductTest() {
+        home.options->dib_path = KVR_MEDIA_DIR "/dib";
+        home.options->showGroupAndName = true;
+    }
+
+    std::vector<QRect> ShownProductCovers() const {
+        std::vector<QRect> shown;
+        for (const QWidget* cover : app->mainDialog->findChildren<QWidget*>(
+                 QStringLiteral("productCover"), Qt::FindDirectChildrenOnly))
+            if (cover->isVisible() && cover->isEnabled())
+                shown.push_back(cover->geometry());
+        return shown;
+    }
+    std::string DrawingWords() const {
+        return PagePart<QWidget>(app->mainDialog, "drawing")->accessibleDescription().toStdString();
+    }
+    // The areas the generator wrote, on the page, and the drawing's words with and
+    // without its products.
+    static std::vector<QRect> Areas(const std::string& stem) {
+        std::vector<QRect> areas;
+        for (const ProductAreas::Area& a :
+             ReadProductAreas(KVR_MEDIA_DIR "/dib/" + stem + ".products").areas)
+            areas.emplace_back(123 + a.left, 30 + a.top, a.width, a.height);
+        return areas;
+    }
+};
+
+TEST_F(PredictProductTest, IsOffByDefaultAndTheCoverLiftsTheWholeDrawing) {
+    Start();
+    Load({"ha_sn2"});
+    EXPECT_FALSE(app->Action(Cmd::PredictProduct)->isChecked());
+    app->ViewRxn();
+    EXPECT_FALSE(app->mainDialog->AreProductsCovered());
+    EXPECT_EQ(ShownProductCovers(), std::vector<QRect>{});
+    EXPECT_EQ(DrawingWords(), ReadDrawingWords(KVR_MEDIA_DIR "/dib/ha_sn2.txt"));
+    EXPECT_TRUE(Enabled(Cmd::GradeGood));
+    EXPECT_FALSE(Enabled(Cmd::ViewRxn));
+}
+
+TEST_F(PredictProductTest, TheFirstLiftShowsTheStartTheSecondTheProductsAndOnlyThenAGrade) {
+    Start();
+    Load({"ah_acbas", "ha_sn2"});
+    app->UpdateCommandStates();
+    app->Action(Cmd::PredictProduct)->trigger();
+    EXPECT_TRUE(app->Action(Cmd::PredictProduct)->isChecked());
+    EXPECT_EQ(home.folder.read("kalv_study.ini"),
+              "retention=0.90\r\nnewPerDay=10\r\npredictProduct=1\r\n");
+    for (const std::string stem : {"ah_acbas", "ha_sn2"}) {
+        SCOPED_TRACE(stem);
+        ASSERT_EQ(Current(), stem);
+        const std::vector<QRect> areas = Areas(stem);
+        ASSERT_FALSE(areas.empty());
+        EXPECT_EQ(ShownProductCovers(), std::vector<QRect>{}) << "under the reaction's cover";
+
+        Press(Qt::Key_X);
+        EXPECT_FALSE(app->mainDialog->IsReactionCovered());
+        EXPECT_TRUE(app->mainDialog->AreProductsCovered());
+        EXPECT_EQ(ShownProductCovers(), areas);
+        EXPECT_EQ(DrawingWords(),
+                  ReadProductAreas(KVR_MEDIA_DIR "/dib/" + stem + ".products").words);
+        EXPECT_EQ(DrawingWords().find("Products"), std::string::npos) << DrawingWords();
+        EXPECT_TRUE(Enabled(Cmd::ViewRxn));
+        EXPECT_FALSE(Enabled(Cmd::GradeGood));
+        Press(Qt::Key_3);
+        EXPECT_EQ(Current(), stem) << "no grade before the products show";
+
+        // The second lift, by a click on a product's cover.
+        app->mainDialog->findChild<QPushButton*>(QStringLiteral("productCover"))->click();
+        EXPECT_FALSE(app->mainDialog->AreProductsCovered());
+        EXPECT_EQ(ShownProductCovers(), std::vector<QRect>{});
+        EXPECT_EQ(DrawingWords(), ReadDrawingWords(KVR_MEDIA_DIR "/dib/" + stem + ".txt"));
+        EXPECT_FALSE(Enabled(Cmd::ViewRxn));
+        Press(Qt::Key_3);
+        EXPECT_NE(Current(), stem);
+    }
+    EXPECT_EQ(Texts(), std::vector<std::string>{});
+}
+
+TEST_F(PredictProductTest, ShownByItselfTheDrawingKeepsItsProductsCoveredAndOtherwiseShowsWhole) {
+    home.options->showReaction = true;
+    home.folder.write("kalv_study.ini", "predictProduct=1\r\n");
+    // A folder whose drawing has its words but no file of where its products lie.
+    const std::string plain = home.folder.makeFolder("plain");
+    for (const char* file : {"ha_sn2.dib", "ha_sn2.txt"})
+        home.folder.write("plain/" + std::string(file),
+                          *ReadFileBytes(KVR_MEDIA_DIR "/dib/" + std::string(file)));
+    Start();
+    EXPECT_TRUE(app->Action(Cmd::PredictProduct)->isChecked());
+    Load({"ha_sn2"});
+    EXPECT_FALSE(app->mainDialog->IsReactionCovered());
+    EXPECT_EQ(ShownProductCovers(), Areas("ha_sn2"));
+
+    home.options->dib_path = plain;
+    app->RefreshCurrentRxn();
+    EXPECT_FALSE(app->mainDialog->AreProductsCovered());
+    EXPECT_EQ(ShownProductCovers(), std::vector<QRect>{});
+    EXPECT_TRUE(Enabled(Cmd::GradeGood));
+
+    // Turned off, the covers go at once.
+    home.options->dib_path = KVR_MEDIA_DIR "/dib";
+    app->RefreshCurrentRxn();
+    EXPECT_TRUE(app->mainDialog->AreProductsCovered());
+    app->Command(Cmd::PredictProduct);
+    EXPECT_FALSE(app->mainDialog->AreProductsCovered());
+    EXPECT_EQ(ShownProductCovers(), std::vector<QRect>{});
 }
 
 // Written before the program starts: what it finds in the log.

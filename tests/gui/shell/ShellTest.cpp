@@ -86,16 +86,18 @@ TEST_F(ShellTest, BuildsTheMenusAndTheToolbarFromTheCommandTable) {
         menus.push_back(menu->text().toStdString());
     EXPECT_EQ(menus, (std::vector<std::string>{"&File", "&Control", "&Data", "&Sort", "&Review",
                                                "&Help"}));
-    EXPECT_EQ(app.Action(Cmd::HideMechanism)->text(), QStringLiteral("&Hide mechanism\th"));
-    EXPECT_EQ(app.Action(Cmd::Open)->text(), QStringLiteral("&Open...\to"));
+    // The key is the item's shortcut, not part of its text, which a screen reader reads.
+    EXPECT_EQ(app.Action(Cmd::HideMechanism)->text(), QStringLiteral("&Hide mechanism"));
+    EXPECT_EQ(app.Action(Cmd::HideMechanism)->shortcut(), QKeySequence(Qt::Key_H));
+    EXPECT_EQ(app.Action(Cmd::Open)->text(), QStringLiteral("&Open..."));
+    EXPECT_EQ(app.Action(Cmd::Open)->shortcut(), QKeySequence(Qt::Key_O));
     EXPECT_EQ(app.Action(Cmd::About)->text(), QStringLiteral("&About Kalvenor 32..."));
+    EXPECT_TRUE(app.Action(Cmd::About)->shortcut().isEmpty());
 
     const QList<QAction*> control = app.frame->menuBar()->actions()[1]->menu()->actions();
     std::vector<std::string> items;
     for (QAction* item : control)
-        items.push_back(item->isSeparator()
-                            ? "-"
-                            : item->text().section(QLatin1Char('\t'), 0, 0).toStdString());
+        items.push_back(item->isSeparator() ? "-" : item->text().toStdString());
     EXPECT_EQ(items, (std::vector<std::string>{
                          "&Previous reaction", "&Next reaction", "-", "&Randomize list",
                          "R&emove reaction", "-", "Step &backward", "Step &forward", "-",
@@ -111,10 +113,14 @@ TEST_F(ShellTest, BuildsTheMenusAndTheToolbarFromTheCommandTable) {
     EXPECT_EQ(app.frame->frameGeometry().width(), 640);
 }
 
-// A menu's items as text, a submenu's items indented under it, "-" for a separator.
+// A menu's items as text and shortcut, a submenu's items indented under it, "-" for a
+// separator.
 void Outline(const QMenu* menu, const std::string& indent, std::vector<std::string>& lines) {
     for (QAction* item : menu->actions()) {
-        lines.push_back(indent + (item->isSeparator() ? "-" : item->text().toStdString()));
+        const QString key = item->shortcut().toString();
+        lines.push_back(indent + (item->isSeparator() ? "-"
+                                  : key.isEmpty()     ? item->text().toStdString()
+                                                  : (item->text() + u'\t' + key).toStdString()));
         if (item->menu())
             Outline(item->menu(), indent + "  ", lines);
     }
@@ -127,12 +133,12 @@ TEST_F(ShellTest, SubmenusAndSeparatorsStandWhereTheTableSays) {
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {0, {"&Open...\to", "&Save...\ts", "&Delete...\td", "Export to &Anki...", "-", "E&xit"}},
+        {0, {"&Open...\tO", "&Save...\tS", "&Delete...\tD", "Export to &Anki...", "-", "E&xit"}},
         {2, {"&Modify...", "Select...", "&Options..."}},
         {3, {"By &reaction", "  A --> Z", "  Z --> A", "By &group", "  A --> Z", "  Z --> A"}},
         {4,
          {"&Again\t1", "&Hard\t2", "&Good\t3", "&Easy\t4", "-", "Study &due reactions",
-          "&Progress..."}},
+          "&Progress...", "-", "P&redict the product"}},
         {5, {"&Topics...", "-", "&About Kalvenor 32..."}},
     };
     for (const Case& c : cases) {

@@ -1,6 +1,7 @@
-// The readers of the words beside the media on any file, against the file taken apart
-// whole: the captions are the lines of its first bytes, each cut to its bound without
+// The readers of the files beside the media on any bytes. The words against the file taken
+// apart whole: the captions are the lines of its first bytes, each cut to its bound without
 // splitting a character, and the drawing's words are those that are not empty, joined.
+// Where a drawing's products lie stays within its bounds, areas and words together.
 #include "fuzz/FuzzSupport.h"
 #include "platform/FixedText.h"
 #include "platform/MediaWords.h"
@@ -29,8 +30,8 @@ std::vector<std::string> CaptionsOf(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const TempFolder folder;
-    folder.write("words.txt", InputBytes(data, size));
-    const std::string path = folder.file("words.txt");
+    folder.write("media.txt", InputBytes(data, size));
+    const std::string path = folder.file("media.txt");
     const std::vector<std::string> captions = ReadFrameCaptions(path);
     if (captions != CaptionsOf(InputBytes(data, size)))
         __builtin_trap();
@@ -39,6 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!caption.empty())
             words += (words.empty() ? "" : " ") + caption;
     if (ReadDrawingWords(path) != words)
+        __builtin_trap();
+    const ProductAreas products = ReadProductAreas(path);
+    if (products.areas.size() > ProductAreas::kMostAreas ||
+        products.areas.empty() != products.words.empty())
         __builtin_trap();
     return 0;
 }
