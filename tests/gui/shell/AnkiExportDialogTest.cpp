@@ -40,8 +40,8 @@ protected:
             EXPECT_TRUE(MakeTestClip(home.folder.file(std::string(stem) + ".avi"), frames));
             QImage drawing(500, 150, QImage::Format_RGB32);
             drawing.fill(Qt::white);
-            EXPECT_TRUE(drawing.save(QString::fromStdString(home.folder.file(std::string(stem) + ".dib")),
-                                     "BMP"));
+            EXPECT_TRUE(drawing.save(
+                QString::fromStdString(home.folder.file(std::string(stem) + ".dib")), "BMP"));
         }
         home.folder.write("USER.CFG", ":Week 1\r\nah_alkox;ah_acbas;\r\n");
         app.frame->show();
@@ -84,7 +84,8 @@ protected:
     }
 
     std::string Caption() const {
-        return boxes.shown.empty() ? "" : boxes.shown.back().caption + ": " + boxes.shown.back().text;
+        return boxes.shown.empty() ? ""
+                                   : boxes.shown.back().caption + ": " + boxes.shown.back().text;
     }
 
     TestHome home;
