@@ -122,7 +122,8 @@ NoteOutcome MakeNote(const Options& options, const Node& node, DeckPictures& pic
     // shows the first.
     frames.resize(
         static_cast<std::size_t>(std::clamp(node.frames, 1, static_cast<int>(frames.size()))));
-    const std::optional<std::string> question = pictures.Question(drawingPath, clipPath);
+    const ProductAreas products = ReadProductAreas(JoinPath(options.dib_path, stem + ".products"));
+    const std::optional<std::string> question = pictures.Question(drawingPath, products, clipPath);
     if (!question)
         return unreadable("starting materials", clipPath);
     std::vector<std::string> captions = ReadFrameCaptions(captionsPath);
@@ -143,7 +144,8 @@ NoteOutcome MakeNote(const Options& options, const Node& node, DeckPictures& pic
         frameNames.push_back(
             media.Add(stem + "-frame" + std::to_string(k) + ".png", std::move(frames[k])));
     note.Field(AnkiField::Question) =
-        Image(media.Add(stem + "-question.png", *question), captions.front());
+        Image(media.Add(stem + "-question.png", *question),
+              products.areas.empty() ? captions.front() : products.words);
     note.Field(AnkiField::Mechanism) = Image(frameNames.back(), captions.back());
     std::string& steps = note.Field(AnkiField::Steps);
     for (std::size_t k = 0; k < frames.size(); ++k) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/MediaWords.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,8 +21,10 @@ public:
     // Every frame of the clip at `path`, in order; empty when it cannot be read.
     virtual std::vector<std::string> Frames(const std::string& path) = 0;
     // What the predict-the-product card shows of the reaction with this drawing and clip:
-    // the starting materials without the products. Nothing when it cannot be made.
+    // the drawing with its products covered where the media say where they lie, else the
+    // clip's first frame, the starting materials. Nothing when it cannot be made.
     virtual std::optional<std::string> Question(const std::string& drawingPath,
+                                                const ProductAreas& products,
                                                 const std::string& clipPath) = 0;
 };
 

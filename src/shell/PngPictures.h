@@ -8,9 +8,9 @@ class PngPictures final : public DeckPictures {
 public:
     std::optional<std::string> Drawing(const std::string& path) override;
     std::vector<std::string> Frames(const std::string& path) override;
-    // The clip's first frame, which shows the starting materials. Where the media give
-    // the place of a drawing's products, the drawing with those covered is to take its
-    // place.
+    // The drawing with a "?" panel over each of its products, as the page covers them;
+    // without their places, the clip's first frame.
     std::optional<std::string> Question(const std::string& drawingPath,
+                                        const ProductAreas& products,
                                         const std::string& clipPath) override;
 };

@@ -46,7 +46,8 @@ public:
             frames.push_back("frame " + std::to_string(k) + " of " + path);
         return frames;
     }
-    std::optional<std::string> Question(const std::string&, const std::string& clipPath) override {
+    std::optional<std::string> Question(const std::string&, const ProductAreas&,
+                                        const std::string& clipPath) override {
         return Frames(clipPath).front();
     }
 

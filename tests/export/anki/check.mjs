@@ -177,7 +177,8 @@ async function checkPackage(path, deckName, stems) {
     for (const picture of pictures) {
       assert.ok(picture in deck.media, `${picture} of ${stem} missing`);
       const size = checkPng(picture, deck.media[picture]);
-      assert.deepEqual(size, picture === `${stem}.png` ? drawing : { width: clip.width, height: clip.height },
+      const ofDrawing = picture === `${stem}.png` || picture === `${stem}-question.png`;
+      assert.deepEqual(size, ofDrawing ? drawing : { width: clip.width, height: clip.height },
         `size of ${picture}`);
     }
   }
@@ -186,6 +187,12 @@ async function checkPackage(path, deckName, stems) {
   assert.equal(deck.rows("SELECT count(*) AS n FROM revlog")[0].n, 0, "review history");
   assert.equal(deck.rows("SELECT count(*) AS n FROM graves")[0].n, 0);
   return { ...deck, byStem };
+}
+
+// What the drawing says with its products covered: the words lines of its products file.
+function questionWords(stem) {
+  return lines(join(mediaFolder, "dib", `${stem}.products`)).filter((line) => line.startsWith("words "))
+    .map((line) => line.slice("words ".length)).join(" ");
 }
 
 // What the fields of a reaction must be, from the table's texts and the media's words.
@@ -198,7 +205,7 @@ function expectedFields(stem, group, name, details) {
     Group: escape(group),
     Name: escape(name),
     Drawing: `<img src="${stem}.png" alt="${escape(words)}">`,
-    Question: `<img src="${frame(0)}" alt="${escape(captions[0])}">`,
+    Question: `<img src="${stem}-question.png" alt="${escape(questionWords(stem))}">`,
     Mechanism: `<img src="${frame(frames - 1)}" alt="${escape(captions[frames - 1])}">`,
     Steps: captions.map((caption, k) =>
       `<div class="step"><img src="${frame(k)}"><div class="caption">${escape(caption)}</div></div>`).join(""),
