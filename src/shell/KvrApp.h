@@ -7,6 +7,7 @@
 
 #include <QObject>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -20,7 +21,7 @@ class MainDialog;
 class Options;
 class QAction;
 class Study;
-enum class Grade;
+enum class Grade : std::uint8_t;
 
 // The application: owns the main window, routes every command to its handler, decides
 // which commands are enabled and loads reactions into the page.
