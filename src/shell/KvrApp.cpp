@@ -66,7 +66,7 @@ KvrApp::KvrApp(Options& options, LList& ls, Clock clock)
     mainDialog->SetCommandSink([this](int id) { Command(id); });
     frame->SetCommandSink([this](int id) { Command(id); });
     toolbar->SetTickHandler([this] { DetTimer(); });
-    frame->SetStartupRequest([this] { StartDlg(); });
+    frame->SetStartupRequest([this] { Command(Cmd::Open); });
 }
 
 KvrApp::~KvrApp() = default;
@@ -99,6 +99,8 @@ void KvrApp::InitMainWindow() {
             auto* shortcut = new QShortcut(QKeySequence(QChar::fromLatin1(command.key)), frame);
             connect(shortcut, &QShortcut::activated, this, [this, id] { Command(id); });
         }
+        if (command.chord)
+            action->setShortcut(QKeySequence(QString::fromLatin1(command.chord)));
         if (command.bitmap != 0)
             action->setIcon(ToolbarIcon(command.bitmap));
     }
@@ -133,6 +135,7 @@ void KvrApp::Command(int id) {
         (this->*row->handler)();
     else
         mainDialog->EvCommand(id);
+    ShowGradeChoices();
 }
 
 QAction* KvrApp::Action(int id) const {
@@ -154,6 +157,7 @@ CommandFacts KvrApp::GadgetButtonsEnabler() {
     CommandFacts facts;
     facts.pastFirstFrame = currentFrame != 0;
     facts.gradable = CanGrade();
+    facts.undoable = !flags.startup && !givenGrades.empty();
     if (flags.startup)
         return facts;
     facts.reactionCovered = mainDialog->IsReactionCovered();
@@ -220,7 +224,7 @@ void KvrApp::RefreshCurrentRxn() {
         mainDialog->CloseMechanism();
         OpenMechanism();
         if (options.showMechanism)
-            ViewAll();
+            ShowWholeMechanism();
     }
     const bool revealed = optionsRefresh && !mainDialog->IsReactionCovered();
     ShowDrawingAndNumber(options.showReaction || revealed);
@@ -242,7 +246,7 @@ void KvrApp::OpenRxn(Direction direction) {
     toolbar->ViewDetails(options.showDetails);
     mainDialog->ShowName(options.showGroupAndName);
     if (options.showMechanism)
-        ViewAll();
+        ShowWholeMechanism();
     ShowDrawingAndNumber(options.showReaction);
 }
 
@@ -306,14 +310,19 @@ void KvrApp::RemoveRxn() {
     }
 }
 
+// The reveals and steps are spoken as the student asks for them, not as a reaction opens
+// with the parts the settings show.
 void KvrApp::ViewRxn() {
     mainDialog->RxnButton();
+    mainDialog->AnnouncePart(MainDialog::Part::Drawing);
 }
 void KvrApp::ViewName() {
     mainDialog->NameButton();
+    mainDialog->AnnouncePart(MainDialog::Part::Name);
 }
 void KvrApp::ViewDetails() {
     toolbar->ViewDetails(true);
+    mainDialog->Announce(QStringLiteral("Details: ") + DecodeText(ls.GetDetails(currentStem)));
 }
 
 void KvrApp::ShowFrame() {
@@ -326,23 +335,31 @@ void KvrApp::NextStep() {
         ShowFrame();
     else
         --currentFrame;
+    mainDialog->AnnouncePart(MainDialog::Part::Mechanism);
 }
 
 void KvrApp::PreviousStep() {
     if (currentFrame > 0)
         --currentFrame;
     ShowFrame();
+    mainDialog->AnnouncePart(MainDialog::Part::Mechanism);
 }
 
-void KvrApp::ViewAll() {
+void KvrApp::ShowWholeMechanism() {
     // A count of 0 would give frame -1; stay on the first frame then.
     currentFrame = static_cast<unsigned short>(std::max(Frames() - 1, 0));
     ShowFrame();
 }
 
+void KvrApp::ViewAll() {
+    ShowWholeMechanism();
+    mainDialog->AnnouncePart(MainDialog::Part::Mechanism);
+}
+
 void KvrApp::HideAll() {
     currentFrame = 0;
     ShowFrame();
+    mainDialog->AnnouncePart(MainDialog::Part::Mechanism);
 }
 
 void KvrApp::AviResize() {
@@ -366,11 +383,14 @@ void KvrApp::StartDlg() {
         mainDialog->CoverReactionAndName();
     if (!flags.cancelhit) {
         studySet.reset();
+        studyingDue = false;
         RefreshCurrentRxn();
     }
     ls.newConfigRequested = false;
     flags.startup = false;
     flags.cancelhit = false;
+    // Keys and a screen reader start on the card.
+    mainDialog->setFocus();
 }
 
 void KvrApp::SelectionDialog() {
@@ -380,6 +400,7 @@ void KvrApp::SelectionDialog() {
     }
     if (!flags.cancelhit) {
         studySet.reset();
+        studyingDue = false;
         RefreshCurrentRxn();
     }
     flags.cancelhit = false;
@@ -446,10 +467,40 @@ void KvrApp::GradeCurrent(Grade grade) {
                        "Review log", MsgIcon::Error);
         return;
     }
+    const bool ofDueList = studyingDue && std::ranges::find(dueLeft, stem) != dueLeft.end();
+    givenGrades.push_back({stem, grade, currentFrame, toolbar->GetViewState(), ofDueList});
     // The next reaction is on the page by now; the line names the graded one.
-    mainDialog->SetStudyLine(DecodeText(ls.GimmeRxnName(stem)) + QStringLiteral(" \u2014 ") +
-                             QString::fromStdString(GradeFeedback(grade, *card)));
+    QString line = DecodeText(ls.GimmeRxnName(stem)) + QStringLiteral(" \u2014 ") +
+                   QString::fromStdString(GradeFeedback(grade, *card));
+    if (ofDueList) {
+        // Those the student removed from the list count as done.
+        const std::vector<std::string> chosen = ChosenStems(ls);
+        std::erase_if(dueLeft, [&](const std::string& left) {
+            return left == stem || std::ranges::find(chosen, left) == chosen.end();
+        });
+        if (dueLeft.empty()) {
+            line += QStringLiteral(". ") + QString::fromStdString(DueListDone());
+            studyingDue = false;
+            // Back to the loaded set, open at its first reaction.
+            ls.ChooseInOrder(*studySet);
+            ls.bookmark = ls.tail;
+        }
+    }
+    mainDialog->SetStudyLine(line);
     OpenNextRxn();
+}
+
+std::string KvrApp::DueListDone() const {
+    const DueList due = study->Due(*studySet);
+    if (!due.stems.empty()) {
+        const std::size_t count = due.stems.size();
+        return "All due reactions studied; " + std::to_string(count) +
+               (count == 1 ? " more is" : " more are") + " due now (Review > Study due reactions).";
+    }
+    if (!due.nextDue)
+        return "All due reactions studied.";
+    return "All due reactions studied; the next is due on " +
+           ShownTime(*due.nextDue).toStdString() + ".";
 }
 
 void KvrApp::GradeAgain() {
@@ -465,6 +516,65 @@ void KvrApp::GradeEasy() {
     GradeCurrent(Grade::Easy);
 }
 
+void KvrApp::UndoGrade() {
+    if (flags.startup || givenGrades.empty())
+        return;
+    const GivenGrade given = givenGrades.back();
+    if (!study->Undo(given.stem)) {
+        ShowMessageBox(nullptr,
+                       "The grade could not be taken back: kalv_review.log could not be "
+                       "written.",
+                       "Review log", MsgIcon::Error);
+        return;
+    }
+    givenGrades.pop_back();
+    if (given.ofDueList && studyingDue)
+        dueLeft.push_back(given.stem);
+    // The reaction again, uncovered as it was graded; a reaction since removed from the
+    // list joins it again.
+    const ReactionRange reactions = ls.Reactions();
+    const auto node = std::ranges::find_if(
+        reactions, [&](const Node& reaction) { return reaction.fileName.str() == given.stem; });
+    if (node == reactions.end())
+        return;
+    node->chosen = 1;
+    ls.bookmark = &*node;
+    RefreshCurrentRxn();
+    mainDialog->NameButton();
+    mainDialog->RxnButton();
+    currentFrame =
+        static_cast<unsigned short>(std::min<int>(given.frame, std::max(Frames() - 1, 0)));
+    ShowFrame();
+    toolbar->ViewDetails(given.details);
+    mainDialog->SetStudyLine(DecodeText(ls.GimmeRxnName(given.stem)) +
+                             QStringLiteral(" \u2014 the grade %1 is taken back")
+                                 .arg(QLatin1String(GradeName(given.grade))));
+}
+
+void KvrApp::ShowGradeChoices() {
+    constexpr int kGradeCommands[] = {Cmd::GradeAgain, Cmd::GradeHard, Cmd::GradeGood,
+                                      Cmd::GradeEasy};
+    const bool gradable = CanGrade();
+    std::array<Card, 4> cards{};
+    if (gradable)
+        cards = study->WhatEachGradeGives(currentStem.view());
+    QStringList choices;
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+        const CommandRow& row = *FindCommand(kGradeCommands[i]);
+        QString text = MenuText(row);
+        if (gradable) {
+            const QString wait = QString::fromStdString(ShortWait(cards[i]));
+            const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+            text.insert(tab < 0 ? text.size() : tab, QStringLiteral(": ") + wait);
+            choices.append(QLatin1String(GradeName(static_cast<Grade>(i + 1))) + QLatin1Char(' ') +
+                           wait);
+        }
+        if (QAction* action = Action(row.id); action && action->text() != text)
+            action->setText(text);
+    }
+    mainDialog->SetGradeChoices(choices.join(QStringLiteral(" \u00b7 ")));
+}
+
 void KvrApp::StudyDueRxns() {
     if (flags.startup)
         return;
@@ -472,9 +582,16 @@ void KvrApp::StudyDueRxns() {
         studySet = ChosenStems(ls);
     const DueList due = study->Due(*studySet);
     if (due.stems.empty()) {
-        const std::string text = due.nextDue ? "No reaction is due now. The next one is due on " +
-                                                   ShownTime(*due.nextDue).toStdString() + "."
-                                             : std::string("No reactions are chosen to study.");
+        std::string text = "No reactions are chosen to study.";
+        if (due.nextDue) {
+            text = due.newUsedUp ? "No reaction is due now, and today's new reactions are used "
+                                   "up (" +
+                                       std::to_string(study->Settings().newPerDay) +
+                                       " a day; Review > Progress... sets how many)."
+                                 : std::string("No reaction is due now, and the set has no new "
+                                               "reactions left to learn.");
+            text += " The next one is due on " + ShownTime(*due.nextDue).toStdString() + ".";
+        }
         ShowMessageBox(nullptr, text, "Notice", MsgIcon::Information);
         return;
     }
@@ -485,6 +602,8 @@ void KvrApp::StudyDueRxns() {
         ls.bookmark = ls.tail;
         OpenNextRxn();
     }
+    studyingDue = true;
+    dueLeft = due.stems;
     const auto count = static_cast<int>(due.stems.size());
     mainDialog->SetStudyLine(count == 1 ? QStringLiteral("1 reaction to study now")
                                         : QStringLiteral("%1 reactions to study now").arg(count));

@@ -73,6 +73,7 @@ public:
     void GradeHard();
     void GradeGood();
     void GradeEasy();
+    void UndoGrade();
     void StudyDueRxns();
     void ProgressDlg();
     void CmAbout();
@@ -98,12 +99,18 @@ private:
     void ShowReaction(const char* stem);
     void OpenMechanism();
     void ShowFrame();
+    void ShowWholeMechanism();
     void Sort(void (LList::*sort)(bool), bool ascending, const char* message);
     int Frames() const;
     // A reaction is graded once its name and its drawing both show, whether the student
     // lifted the covers or the automatic display did.
     bool CanGrade() const;
     void GradeCurrent(Grade grade);
+    // While the card can be graded, the Review menu and the study line show what each grade
+    // would give; run after every command.
+    void ShowGradeChoices();
+    // The study line's words once the last reaction of the due list is graded.
+    std::string DueListDone() const;
     // The study lives in the home folder; it follows a home changed in the options.
     void FollowStudyHome();
 
@@ -117,4 +124,16 @@ private:
     // The set "Study due reactions" draws from: the chosen reactions at its first use
     // since the list was last loaded, kept because the list then holds only the due ones.
     std::optional<std::vector<std::string>> studySet;
+    // While the list is the due list: its reactions not graded yet.
+    bool studyingDue = false;
+    std::vector<std::string> dueLeft;
+    // This session's grades, the last last, with how the page stood when each was given.
+    struct GivenGrade {
+        std::string stem;
+        Grade grade;
+        unsigned short frame;
+        bool details;
+        bool ofDueList;
+    };
+    std::vector<GivenGrade> givenGrades;
 };
