@@ -219,9 +219,20 @@ MainDialog::MainDialog(Options& options, LList& ls, QWidget* parent)
     connect(rxnCover, &QPushButton::clicked, this, [this] { sendCommand(Cmd::ViewRxn); });
     connect(nameCover, &QPushButton::clicked, this, [this] { sendCommand(Cmd::ViewName); });
     // The page itself takes the focus where a lifted cover leaves it: keys go to it, and a
-    // screen reader finds the card there.
+    // screen reader finds the card there. Tab goes on from it down the card.
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("Reaction page"));
+    QWidget* tabOrder[] = {nameCover,
+                           rxnCover,
+                           jumpButton,
+                           groupJumpButton,
+                           autoDisplayChecks[0],
+                           autoDisplayChecks[1],
+                           autoDisplayChecks[2],
+                           autoDisplayChecks[3],
+                           scrollBar};
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
     nameHidden = !options.showGroupAndName;
     // The names by which tools and tests find the page's parts.
     counter->setObjectName(QStringLiteral("counter"));
