@@ -25,6 +25,41 @@ LOG_LINE = re.compile(r"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ) (\w+) (Again|Hard|Good
 CHOICES = "Again 1 min \u00b7 Hard 6 min \u00b7 Good 10 min \u00b7 Easy 8 days"
 
 
+class FocusWatch:
+    """The control of `names` that last took the focus, or holds what took it, as the
+    accessibility bus tells it."""
+
+    def __init__(self, names):
+        self.names = names
+        self.latest = None
+
+    def __enter__(self):
+        driver.pyatspi.Registry.registerEventListener(self.heard, "object:state-changed:focused")
+        return self
+
+    def __exit__(self, *exception):
+        driver.pyatspi.Registry.deregisterEventListener(self.heard,
+                                                        "object:state-changed:focused")
+
+    def heard(self, event):
+        if event.detail1:
+            self.latest = event.source
+
+    def control(self, window):
+        from gi.repository import GLib
+        context = GLib.MainContext.default()
+        while context.iteration(False):
+            pass
+        node = self.latest
+        if node is None:
+            # Nothing took it since the watch began: what has it now.
+            node = next((n for n in driver.walk(window.node) if "focused" in driver.states(n)),
+                        None)
+        while node is not None and node.name not in self.names:
+            node = node.parent
+        return node.name if node is not None else None
+
+
 class StudyTest(cases.HomeCase):
     def setUp(self):
         super().setUp()
@@ -114,7 +149,24 @@ class StudyTest(cases.HomeCase):
         main.choose("r", "Progress...", "p")
         progress = program.window("Progress")
         self.assertIn("Good or Easy in the last 30 days: 2 of 3 reviews (67%)", progress.texts())
-        progress.click(progress.button("Cancel"))
+        # Walked by keyboard: Tab goes down the view to its settings and buttons and round,
+        # Shift+Tab back, Escape closes it. What has the focus is what a screen reader was
+        # last told took it.
+        progress.focus()
+        order = ["Reactions by group", "Reactions", "Desired retention", "New reactions a day",
+                 "OK", "Cancel"]
+        with FocusWatch(order) as focus:
+            start = order.index(driver.wait_for(lambda: focus.control(progress),
+                                                "a control of the view to have the focus"))
+            for key, step in [("Tab", 1), ("shift+Tab", -1)]:
+                at = start
+                for _ in range(len(order)):
+                    at = (at + step) % len(order)
+                    driver.send_keys(key)
+                    driver.wait_for(lambda: focus.control(progress) == order[at],
+                                    f"{key} to reach {order[at]!r}",
+                                    describe=lambda: f"{focus.control(progress)!r} has it")
+        driver.send_keys("Escape")
         progress.wait_closed()
 
         main.choose("r", "Study due reactions", "d")
