@@ -493,9 +493,8 @@ void KvrApp::GradeCurrent(Grade grade) {
 std::string KvrApp::DueListDone() const {
     const DueList due = study->Due(*studySet);
     if (!due.stems.empty()) {
-        const std::size_t count = due.stems.size();
-        return "All due reactions studied; " + std::to_string(count) +
-               (count == 1 ? " more is" : " more are") + " due now (Review > Study due reactions).";
+        return "All due reactions studied; " + std::to_string(due.stems.size()) +
+               " more due now (Review > Study due reactions).";
     }
     if (!due.nextDue)
         return "All due reactions studied.";

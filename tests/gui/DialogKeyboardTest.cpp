@@ -44,8 +44,7 @@ std::string Describe(const QWidget* control) {
     if (!control)
         return "nothing";
     return control->metaObject()->className() + std::string(" ") +
-           (control->accessibleName().isEmpty() ? control->objectName()
-                                                : control->accessibleName())
+           (control->accessibleName().isEmpty() ? control->objectName() : control->accessibleName())
                .toStdString();
 }
 

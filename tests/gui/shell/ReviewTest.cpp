@@ -1,4 +1,5 @@
 #include "catalogue/LList.h"
+#include "platform/Files.h"
 #include "resources/DialogTemplates.h"
 #include "review/Study.h"
 #include "settings/Options.h"
@@ -19,10 +20,12 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -35,6 +38,25 @@ namespace {
 
 using namespace std::chrono;
 using namespace std::chrono_literals;
+
+// Whether the manual gives `text` in a cell of its tables, where "(n)", "(time)", "(name)"
+// and "(grade)" stand for what a message fills in.
+bool ManualHas(const std::string& text) {
+    QTextDocument manual;
+    manual.setHtml(QString::fromStdString(ReadFileBytes(KVR_HELP_FILE).value_or("")));
+    const QString given = QString::fromStdString(text);
+    for (const QString& cell : manual.toPlainText().split(QLatin1Char('\n'))) {
+        QString pattern = QRegularExpression::escape(cell.trimmed());
+        for (const char* blank : {"(n)", "(time)", "(name)", "(grade)"})
+            pattern.replace(QRegularExpression::escape(QLatin1String(blank)), QStringLiteral(".+"));
+        if (!cell.trimmed().isEmpty() &&
+            QRegularExpression(QRegularExpression::anchoredPattern(pattern))
+                .match(given)
+                .hasMatch())
+            return true;
+    }
+    return false;
+}
 
 // Grading, the due list and the progress view, at a time the test chooses.
 class ReviewTest : public ::testing::Test {
@@ -212,6 +234,7 @@ TEST_F(ReviewTest, StudyDueMakesTheListTheDueOnesThenTheNewOnes) {
     EXPECT_EQ(Current(), "ah_acbas");
     EXPECT_EQ(Counter(), "1 of 4");
     EXPECT_EQ(StudyLine(), "4 reactions to study now");
+    EXPECT_TRUE(ManualHas(StudyLine()));
 
     // Again later: the set is the one loaded, not the due list it became.
     app->ViewRxn();
@@ -254,6 +277,7 @@ TEST_F(ReviewTest, NothingDueSaysWhyAndWhenTheNextOneIsAndChangesNothing) {
         boxes.shown.clear();
         app->Command(Cmd::StudyDue);
         EXPECT_EQ(Texts(), std::vector<std::string>{"Notice: " + c.text});
+        EXPECT_TRUE(ManualHas(c.text));
         EXPECT_EQ(ChosenStems(ls), chosen);
         EXPECT_EQ(StudyLine(), "");
     }
@@ -468,6 +492,7 @@ TEST_F(ReviewTest, UndoTakesBackTheLastGradesAndOpensTheirReactionsAsTheyWereGra
     EXPECT_FALSE(app->mainDialog->IsReactionCovered());
     EXPECT_EQ(StudyLine(),
               "Carbocation rearrangement via hydrogen shifts \u2014 the grade Again is taken back");
+    EXPECT_TRUE(ManualHas(StudyLine()));
     EXPECT_EQ(Counter(), "2 of 3");
     EXPECT_EQ(app->mainDialog->GradeChoices().toStdString(),
               "Again 1 min \u00b7 Hard 6 min \u00b7 Good 10 min \u00b7 Easy 8 days")
@@ -519,10 +544,11 @@ TEST_F(ReviewTest, GradingTheLastOfTheDueListSaysSoAndTheListIsTheLoadedSetAgain
         const Study study(home.folder.path(), ls, [this] { return now; });
         const DueList due = study.Due(set);
         const std::string done =
-            slip ? "All due reactions studied; 1 more is due now (Review > Study due reactions)."
+            slip ? "All due reactions studied; 1 more due now (Review > Study due reactions)."
                  : "All due reactions studied; the next is due on " +
                        ShownTime(due.nextDue.value()).toStdString() + ".";
         EXPECT_EQ(due.stems.size(), slip ? 1u : 0u);
+        EXPECT_TRUE(ManualHas(done));
         EXPECT_EQ(StudyLine(),
                   "Acid-catalyzed oxacyclopropane ring opening \u2014 Good: again in 10 minutes. " +
                       done);
