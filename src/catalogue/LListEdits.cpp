@@ -186,6 +186,7 @@ void LList::ReadInKvr32Ext() {
 }
 
 bool LList::WriteChangesToKvr32Ext() {
+    bool edited = false;
     for (Node& p : Reactions()) {
         if (SameText(p.rxnName, p.extRxnName))
             p.extRxnName.clear();
@@ -193,7 +194,11 @@ bool LList::WriteChangesToKvr32Ext() {
             p.extGroupName.clear();
         if (SameText(p.details, p.extDetails))
             p.extDetails.clear();
+        edited |= !p.extRxnName.empty() || !p.extGroupName.empty() || !p.extDetails.empty();
     }
+    // Closing the dialog without an edit leaves the file as it is.
+    if (!edited)
+        return true;
 
     const std::string path = JoinPath(options.kvr_path, kEditsFileName);
     const FileLock lock(path);
@@ -221,7 +226,7 @@ bool LList::WriteChangesToKvr32Ext() {
 
     // The edits are committed in memory either way; false tells the caller that the
     // file still holds what it held before.
-    return old && WriteFileAtomically(path, {*old, JoinLines(lines)});
+    return lock.Held() && old && WriteFileAtomically(path, {*old, JoinLines(lines)});
 }
 
 bool LList::WriteOutExts(std::string_view name, std::string_view group, std::string_view newName,
@@ -352,7 +357,8 @@ void LList::ReLoad() {
 
 bool LList::DeleteKvr32Ext() {
     const std::string path = JoinPath(options.kvr_path, kEditsFileName);
-    return RemoveFile(path) || !FileExists(path);
+    const FileLock lock(path);
+    return lock.Held() && RemoveFile(path);
 }
 
 bool LList::EraseFileNameEntries(std::string_view stem) {
@@ -360,6 +366,8 @@ bool LList::EraseFileNameEntries(std::string_view stem) {
     if (!FileExists(path))
         return true;
     const FileLock lock(path);
+    if (!lock.Held())
+        return false;
     const auto kept = KeptLines(path, [stem](std::string_view line) {
         const auto entry = ParseEditLine(line);
         return !entry || entry->key == EditKey::Other || !SameText(entry->stem, stem);

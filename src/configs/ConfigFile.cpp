@@ -61,8 +61,19 @@ int HeldLines(const ConfigTable& table) {
     return held;
 }
 
-void ReportWriteFailure() {
-    ShowMessageBox(nullptr, "Error writing to file", "Oops!", MsgIcon::Warning);
+void ReportWriteFailure(std::string_view text = "Error writing to file") {
+    ShowMessageBox(nullptr, text, "Oops!", MsgIcon::Warning);
+}
+
+// False, with the reason shown, when the file may not be read and rewritten now.
+bool MayRewrite(const FileLock& lock) {
+    if (lock.Held())
+        return true;
+    if (lock.Busy())
+        ReportWriteFailure(lock.BusyMessage());
+    else
+        ReportWriteFailure();
+    return false;
 }
 
 } // namespace
@@ -122,6 +133,8 @@ std::vector<std::string> LoadUpCombo(const Options& options, int limit) {
 SaveOutcome SaveConfig(const Options& options, const LList& ls, std::string_view name,
                        QObject* owner) {
     const FileLock lock(ConfigPath(options));
+    if (!MayRewrite(lock))
+        return SaveOutcome::WriteFailed;
     ConfigTable table;
     std::string unread;
     // A file that cannot be read is never replaced: its configurations would be lost.
@@ -169,6 +182,8 @@ SaveOutcome SaveConfig(const Options& options, const LList& ls, std::string_view
 
 void DeleteConfig(const Options& options, std::string_view name, QObject* owner) {
     const FileLock lock(ConfigPath(options));
+    if (!MayRewrite(lock))
+        return;
     ConfigTable table;
     std::string unread;
     if (!ReadConfigTable(options, table, &unread)) {

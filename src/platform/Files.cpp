@@ -1,61 +1,24 @@
 #include "platform/Files.h"
 
-#include <QElapsedTimer>
-#include <QFile>
-#include <QLockFile>
-#include <QSaveFile>
-
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <random>
+#include <thread>
 #include <utility>
 
 namespace {
 
 constexpr std::size_t kBlockSize = 64 * 1024;
-
-QByteArray Bytes(std::string_view text) {
-    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
-
-// Qt names files by text, converted with QFile::encodeName and decodeName; a path whose
-// bytes are no text in that encoding (a folder named in Latin-1) would not survive it.
-// Such a path is reached through its folder, opened by its bytes.
-class QtPath {
-public:
-    explicit QtPath(std::string_view path) : text(QFile::decodeName(Bytes(path))) {
-        if (QFile::encodeName(text) == Bytes(path))
-            return;
-        const std::size_t slash = path.rfind('/');
-        if (slash == std::string_view::npos)
-            return;
-        const std::string folder(path.substr(0, slash + 1));
-        const QString name = QFile::decodeName(Bytes(path.substr(slash + 1)));
-        folderFd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (folderFd >= 0)
-            text = QStringLiteral("/proc/self/fd/%1/").arg(folderFd) + name;
-    }
-    ~QtPath() {
-        if (folderFd >= 0)
-            close(folderFd);
-    }
-    QtPath(const QtPath&) = delete;
-    QtPath& operator=(const QtPath&) = delete;
-
-    const QString& Text() const { return text; }
-
-private:
-    QString text;
-    int folderFd = -1;
-};
-
-namespace {
 
 // The kind of entry at `path`, following links; 0 when there is none.
 mode_t KindOf(std::string_view path) {
@@ -67,7 +30,8 @@ mode_t KindOf(std::string_view path) {
 int OpenPlainFile(std::string_view path) {
     if (KindOf(path) != S_IFREG)
         return -1;
-    const int fd = open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocked by a FIFO put at the name after the look.
+    const int fd = open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat status {};
     if (fd >= 0 && (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
         close(fd);
@@ -86,18 +50,6 @@ ssize_t ReadBlock(int fd, std::string& bytes, std::size_t size) {
     while (got < 0 && errno == EINTR);
     bytes.resize(old + static_cast<std::size_t>(got > 0 ? got : 0));
     return got;
-}
-
-// How long ago the entry at `path` was last changed; 0 when there is none.
-std::int64_t MillisecondsSinceModified(const std::string& path) {
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0)
-        return 0;
-    const auto modified = std::chrono::seconds(status.st_mtim.tv_sec) +
-                          std::chrono::nanoseconds(status.st_mtim.tv_nsec);
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch() - modified)
-        .count();
 }
 
 } // namespace
@@ -266,58 +218,343 @@ std::string JoinLines(const std::vector<std::string>& lines) {
     return bytes;
 }
 
-bool WriteFileAtomically(std::string_view path, std::initializer_list<std::string_view> parts) {
-    const QtPath target(path);
-    QSaveFile file(target.Text());
-    // Used only when the folder refuses the temporary file and the file may be written.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    for (const std::string_view bytes : parts) {
-        const auto size = static_cast<qint64>(bytes.size());
-        if (file.write(bytes.data(), size) != size) {
-            file.cancelWriting();
+namespace {
+
+using Parts = std::initializer_list<std::string_view>;
+
+// A copy that waits this long for another to finish saving takes the other to be stalled.
+constexpr auto kLockWait = std::chrono::seconds(5);
+constexpr auto kLockPoll = std::chrono::milliseconds(5);
+
+// Past the file-size limit a write then fails like any other, and the writer cuts back
+// what it began, rather than the signal ending the program in the middle of the write.
+// Set at every write, so that nothing set since the last can have undone it.
+void IgnoreFileSizeSignal() {
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+// Where a write to `path` goes: the name itself when it is a regular file or free, the
+// regular file a link there leads to; nothing when the name is, or leads to, anything
+// else, which is never the program's own.
+std::optional<std::string> OwnFileAt(const std::string& path) {
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0)
+        return errno == ENOENT ? std::optional(path) : std::nullopt;
+    if (S_ISREG(status.st_mode))
+        return path;
+    if (!S_ISLNK(status.st_mode))
+        return std::nullopt;
+    const std::unique_ptr<char, decltype(&std::free)> target(realpath(path.c_str(), nullptr),
+                                                             &std::free);
+    if (!target || KindOf(target.get()) != S_IFREG)
+        return std::nullopt;
+    return std::string(target.get());
+}
+
+// The regular file at `path`, a name that is no link, opened with `flags`; -1 with errno
+// when it cannot be opened or is anything else.
+int OpenOwnFile(const std::string& path, int flags, mode_t mode = 0) {
+    int fd = -1;
+    do
+        fd = open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, mode);
+    while (fd < 0 && errno == EINTR);
+    struct stat status {};
+    if (fd >= 0 && (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
+        close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+// Whether `fd` is the file at `path`, itself and not a link to it.
+bool IsFileAt(int fd, const std::string& path) {
+    struct stat opened {};
+    struct stat named {};
+    return fstat(fd, &opened) == 0 && lstat(path.c_str(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+std::uint64_t SizeOf(Parts parts) {
+    std::uint64_t size = 0;
+    for (const std::string_view part : parts)
+        size += part.size();
+    return size;
+}
+
+bool WriteAt(int fd, std::string_view bytes, std::uint64_t at) {
+    while (!bytes.empty()) {
+        const ssize_t wrote = pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(at));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
             return false;
+        bytes.remove_prefix(static_cast<std::size_t>(wrote));
+        at += static_cast<std::uint64_t>(wrote);
+    }
+    return true;
+}
+
+// Writes the bytes of `parts` from `from` to `to`, counted through them all, at the same
+// places of the file.
+bool WriteSpan(int fd, Parts parts, std::uint64_t from, std::uint64_t to) {
+    std::uint64_t start = 0;
+    for (const std::string_view part : parts) {
+        const std::uint64_t end = start + part.size();
+        const std::uint64_t first = std::max(from, start), last = std::min(to, end);
+        if (first < last && !WriteAt(fd,
+                                     part.substr(static_cast<std::size_t>(first - start),
+                                                 static_cast<std::size_t>(last - first)),
+                                     first))
+            return false;
+        start = end;
+    }
+    return true;
+}
+
+// Whether the file holds exactly these bytes, read a block at a time.
+bool Holds(int fd, Parts parts) {
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || static_cast<std::uint64_t>(status.st_size) != SizeOf(parts))
+        return false;
+    std::string block(kBlockSize, '\0');
+    off_t at = 0;
+    for (std::string_view part : parts) {
+        while (!part.empty()) {
+            const ssize_t got = pread(fd, block.data(), std::min(part.size(), block.size()), at);
+            if (got < 0 && errno == EINTR)
+                continue;
+            const auto length = static_cast<std::size_t>(got);
+            if (got <= 0 || std::memcmp(block.data(), part.data(), length) != 0)
+                return false;
+            part.remove_prefix(length);
+            at += got;
         }
     }
-    // commit() alone can miss a failed final write (a full disk) and still rename.
-    if (!file.flush()) {
-        file.cancelWriting();
+    return true;
+}
+
+// A new name must reach the disk as well as the content under it.
+bool SyncFolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
         return false;
+    const bool synced = fsync(fd) == 0;
+    close(fd);
+    return synced;
+}
+
+// A new file beside `path` for its next content, named after it with six letters and
+// digits added; -1 with errno when the folder takes none.
+int CreateTemporary(const std::string& path, mode_t mode, std::string& name) {
+    static constexpr std::string_view kLetters =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<std::size_t> letter(0, kLetters.size() - 1);
+    constexpr int kTries = 100;
+    for (int tried = 0; tried < kTries; ++tried) {
+        name = path + '.';
+        for (int i = 0; i < 6; ++i)
+            name += kLetters[letter(random)];
+        const int fd =
+            open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
     }
-    return file.commit();
+    return -1;
+}
+
+enum class Replaced { Yes, No, FolderRefuses };
+
+// Writes the content into a new file beside `target` and puts it in the old one's place,
+// with the old one's permissions (`old`, when there is one).
+Replaced ReplaceByRename(const std::string& target, Parts parts, const struct stat* old) {
+    std::string temporary;
+    const int fd = CreateTemporary(target, old ? S_IRUSR | S_IWUSR : 0666, temporary);
+    if (fd < 0)
+        return errno == EACCES || errno == EPERM || errno == EROFS ? Replaced::FolderRefuses
+                                                                   : Replaced::No;
+    bool written = (!old || fchmod(fd, old->st_mode & 07777) == 0) &&
+                   WriteSpan(fd, parts, 0, SizeOf(parts)) && fdatasync(fd) == 0;
+    written = close(fd) == 0 && written;
+    if (!written || rename(temporary.c_str(), target.c_str()) != 0) {
+        unlink(temporary.c_str());
+        return Replaced::No;
+    }
+    // The new content is in place either way; this only hastens its name to the disk.
+    SyncFolderOf(target);
+    return Replaced::Yes;
+}
+
+// Where the folder takes no new file: the part past the old end takes new space and is
+// written first, and cut off again when the disk refuses it, so that a full disk stops the
+// save only while the old content is whole; then the old bytes are written over, which
+// takes no new space, and the file is cut to the new length.
+bool RewriteInPlace(const std::string& target, Parts parts) {
+    const int fd = OpenOwnFile(target, O_WRONLY);
+    if (fd < 0)
+        return false;
+    const std::uint64_t size = SizeOf(parts);
+    struct stat status {};
+    bool written = fstat(fd, &status) == 0;
+    const auto old = static_cast<std::uint64_t>(status.st_size);
+    if (written && size > old && !WriteSpan(fd, parts, old, size)) {
+        written = false;
+        if (ftruncate(fd, static_cast<off_t>(old)) == 0)
+            fsync(fd);
+    }
+    written = written && WriteSpan(fd, parts, 0, std::min(old, size)) &&
+              (size >= old || ftruncate(fd, static_cast<off_t>(size)) == 0) && fsync(fd) == 0;
+    return close(fd) == 0 && written;
+}
+
+} // namespace
+
+bool WriteFileAtomically(std::string_view path, Parts parts) {
+    IgnoreFileSizeSignal();
+    const auto target = OwnFileAt(std::string(path));
+    if (!target)
+        return false;
+    struct stat old {};
+    const bool exists = lstat(target->c_str(), &old) == 0;
+    if (!exists && errno != ENOENT)
+        return false;
+    if (exists) {
+        const int fd = OpenOwnFile(*target, O_RDONLY);
+        const bool unchanged = fd >= 0 && Holds(fd, parts);
+        if (fd >= 0)
+            close(fd);
+        if (unchanged)
+            return true;
+        // Not replaced from under a student who made it read-only.
+        if (faccessat(AT_FDCWD, target->c_str(), W_OK, AT_EACCESS) != 0)
+            return false;
+    }
+    switch (ReplaceByRename(*target, parts, exists ? &old : nullptr)) {
+    case Replaced::Yes:
+        return true;
+    case Replaced::No:
+        return false;
+    case Replaced::FolderRefuses:
+        break;
+    }
+    return exists && RewriteInPlace(*target, parts);
 }
 
 bool WriteFileAtomically(std::string_view path, std::string_view bytes) {
     return WriteFileAtomically(path, {bytes});
 }
 
-bool RemoveFile(std::string_view path) {
-    return unlink(std::string(path).c_str()) == 0;
+bool AppendLines(std::string_view path, const std::vector<std::string>& lines) {
+    IgnoreFileSizeSignal();
+    const auto target = OwnFileAt(std::string(path));
+    if (!target)
+        return false;
+    // Every copy appends under the file's lock, so the end read here stays the end.
+    int fd = OpenOwnFile(*target, O_RDWR);
+    const bool made = fd < 0 && errno == ENOENT;
+    if (made)
+        fd = OpenOwnFile(*target, O_RDWR | O_CREAT | O_EXCL, 0644);
+    if (fd < 0)
+        return false;
+    struct stat status {};
+    const bool sized = fstat(fd, &status) == 0;
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    bool appended = sized;
+    std::string bytes;
+    if (appended && size > 0) {
+        char last = 0;
+        appended = pread(fd, &last, 1, static_cast<off_t>(size - 1)) == 1;
+        if (last != '\n')
+            bytes = "\r\n";
+    }
+    bytes += JoinLines(lines);
+    appended = appended && WriteAt(fd, bytes, size) && fsync(fd) == 0;
+    // A failed write (a full disk) must not leave half a line for the next one to join.
+    if (!appended && sized && ftruncate(fd, static_cast<off_t>(size)) == 0)
+        fsync(fd);
+    appended = close(fd) == 0 && appended;
+    return appended && (!made || SyncFolderOf(*target));
 }
 
-FileLock::FileLock(std::string_view path)
-    : lockName(std::make_unique<QtPath>(std::string(path) + ".lock")),
-      lock(std::make_unique<QLockFile>(lockName->Text())) {
-    // A rewrite takes milliseconds: a lock held longer than this was left behind.
-    constexpr int kStaleMilliseconds = 10000;
-    // A holder that died between making the lock file and writing its name into it
-    // leaves a lock Qt can judge by age only; a live holder keeps a native lock on it.
-    constexpr std::int64_t kUnheldMilliseconds = 500;
-    constexpr unsigned kPollMicroseconds = 5000;
-    lock->setStaleLockTime(kStaleMilliseconds);
-    const std::string lockPath = std::string(path) + ".lock";
-    QElapsedTimer waited;
-    waited.start();
-    // After the wait, or where no lock file can be made, the work goes on unlocked rather
-    // than not at all.
-    while (!lock->tryLock(0) && lock->error() == QLockFile::LockFailedError &&
-           waited.elapsed() < 2 * kStaleMilliseconds) {
-        // Refused while the holder's native lock is on it.
-        if (MillisecondsSinceModified(lockPath) > kUnheldMilliseconds)
-            lock->removeStaleLockFile();
-        usleep(kPollMicroseconds);
+bool RemoveFile(std::string_view path) {
+    const std::string name(path);
+    struct stat status {};
+    if (lstat(name.c_str(), &status) != 0)
+        return errno == ENOENT;
+    if (S_ISLNK(status.st_mode))
+        return WriteFileAtomically(name, std::string_view());
+    return S_ISREG(status.st_mode) && (unlink(name.c_str()) == 0 || errno == ENOENT);
+}
+
+FileLock::FileLock(std::string_view path) {
+    const std::string named(path);
+    name = named.substr(named.rfind('/') + 1);
+    const auto file = OwnFileAt(named);
+    if (!file)
+        return;
+    lockPath = *file + ".lock";
+    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+    for (;;) {
+        const auto lockFile = OwnFileAt(lockPath);
+        if (!lockFile)
+            return;
+        std::string locked = *lockFile;
+        fd = OpenOwnFile(locked, O_RDONLY | O_CREAT, 0644);
+        if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS) &&
+            KindOf(locked) == 0) {
+            // A folder that takes no lock file takes no new file either: the file stays
+            // where it is and is locked itself. Where it is missing there is nothing to
+            // guard, and nothing can be written there.
+            locked = *file;
+            fd = OpenOwnFile(locked, O_RDONLY);
+            if (fd < 0) {
+                held = errno == ENOENT;
+                return;
+            }
+        }
+        if (fd < 0)
+            return;
+        while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EINTR)
+                continue;
+            // A file system that keeps no locks guards nothing: the work goes on as it
+            // would alone.
+            if (errno != EWOULDBLOCK) {
+                held = true;
+                return;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                busy = true;
+                close(fd);
+                fd = -1;
+                return;
+            }
+            std::this_thread::sleep_for(kLockPoll);
+        }
+        // The copy before may have removed the lock file as it let go, and another copy
+        // may hold a new one by now: this one then guards nothing.
+        if (IsFileAt(fd, locked)) {
+            held = true;
+            return;
+        }
+        close(fd);
+        fd = -1;
     }
 }
 
-FileLock::~FileLock() = default;
+FileLock::~FileLock() {
+    if (fd < 0)
+        return;
+    // Removed while still held, so that a copy waiting on it finds it gone once it holds it
+    // and locks the one now at the name; a lock file reached through a link stays.
+    if (IsFileAt(fd, lockPath))
+        unlink(lockPath.c_str());
+    close(fd);
+}
+
+std::string FileLock::BusyMessage() const {
+    return "Another copy of Kalvenor 32 is saving " + name + "; try again.";
+}

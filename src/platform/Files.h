@@ -3,14 +3,10 @@
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-class QLockFile;
-class QtPath;
 
 // Files are always named by folder and bare name; the process's current folder is
 // never changed. Paths are the system's bytes and are used as they are.
@@ -76,19 +72,35 @@ std::optional<std::vector<std::string>> ReadLines(std::string_view path);
 // Ends every line with a carriage return and a line feed, as the program writes text.
 std::string JoinLines(const std::vector<std::string>& lines);
 
+// Only the program's own files are written: a name that is a regular file or free, or a
+// link to a regular file, which is then written where it lies so that the link goes on
+// working. A name that is, or leads to, anything else (a device, a FIFO, a socket, a
+// folder, a dangling link) is never written, and the writers below return false.
+
 // Replaces the file's content in one step: when anything fails, the old file stays
-// whole and false is returned. Only where the folder refuses a new file but the file
-// itself may be written is it written in place.
+// whole and false is returned. A file that already holds these bytes is not written.
+// Only where the folder refuses a new file but the file itself may be written is it
+// written in place, the part past its old end first, so that a full disk stops the
+// save while the old content is still whole.
 bool WriteFileAtomically(std::string_view path, std::string_view bytes);
 // The same for content in parts, written one after the other.
 bool WriteFileAtomically(std::string_view path, std::initializer_list<std::string_view> parts);
 
+// Adds the lines at the end of the file, made when missing, after a line end where its
+// last line lacks one, and flushes them to the disk. When that fails the file is cut back
+// to what it held, so that no half line is left for the next to join.
+bool AppendLines(std::string_view path, const std::vector<std::string>& lines);
+
+// Removes the file; one reached through a link is emptied instead, so that the link goes
+// on working. True also when there is nothing at the name; false, with nothing changed,
+// when what is there is not the program's own file.
 bool RemoveFile(std::string_view path);
 
-// While it lives, no other copy of the program holding one for the same file reads or
-// rewrites that file: a lock file beside it, taken over when its holder has died or
-// held it too long. Where no lock file can be made (a read-only folder) nothing is held
-// and the work goes on, as it would alone.
+// While it is held, no other copy of the program holding one for the same file reads or
+// rewrites that file: a lock the system takes on a lock file beside the file and drops
+// when its holder ends, however it ends. A copy waits a few seconds for another to finish
+// and then gives up rather than work unlocked. Where the folder takes no lock file (it is
+// read-only, so the file is never replaced) the file itself is locked.
 class FileLock {
 public:
     explicit FileLock(std::string_view path);
@@ -96,7 +108,17 @@ public:
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
+    // Whether the file may be read and rewritten now. When not, it is not the program's
+    // own, its lock name is not, or another copy held it all through the wait (Busy()).
+    bool Held() const { return held; }
+    bool Busy() const { return busy; }
+    // What the student is told when another copy held the lock all through the wait.
+    std::string BusyMessage() const;
+
 private:
-    std::unique_ptr<QtPath> lockName;
-    std::unique_ptr<QLockFile> lock;
+    std::string name;
+    std::string lockPath;
+    int fd = -1;
+    bool held = false;
+    bool busy = false;
 };

@@ -10,7 +10,7 @@
 // kMaxMediaTextBytes of a file and kMaxMediaLineBytes of a line (cut, never split
 // into two lines, so that captions stay on their frames).
 inline constexpr std::size_t kMaxMediaTextBytes = 16 * 1024;
-inline constexpr std::size_t kMaxMediaLineBytes = 400;
+inline constexpr std::size_t kMaxMediaLineBytes = 1000;
 
 // The words of the drawing, its lines joined by spaces; empty when there is no file.
 std::string ReadDrawingWords(std::string_view path);

@@ -11,7 +11,7 @@ namespace {
 struct Pixels {
     int width, height;
     bool transparent; // some pixels let the surface show through
-    const char* keys;
+    const char* const* rows;
 };
 
 struct PaletteKey {
@@ -86,9 +86,9 @@ QImage Decode(const Pixels& pixels) {
                  pixels.transparent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (image.isNull())
         return image;
-    const char* key = pixels.keys;
     for (int y = 0; y < pixels.height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const char* key = pixels.rows[y];
         for (int x = 0; x < pixels.width; ++x)
             line[x] = kColours[static_cast<unsigned char>(*key++) & 0x7F];
     }

@@ -36,7 +36,7 @@ constexpr std::array<std::string_view, 39> kRows = {
     "beta H -> alkene (E1).  Ease: tertiary > secondary > primary (primary via E2).  "
     "Mainly the more substituted alkene.  Rearrangements possible.;", // 42007
     "Fischer-Tropsch reaction;ah_ftpch;1;CO + H2 (synthesis gas) over Fe or Co "
-    "catalysts, about 200-350 C, under pressure: nCO + (2n+1)H2 -> CnH2n+2 + nH2O.  "
+    "catalysts, about 200-350 °C, under pressure: nCO + (2n+1)H2 -> CnH2n+2 + nH2O.  "
     "Gives a broad mixture of mainly straight-chain alkanes and alkenes, plus some "
     "alcohols.  Not selective.;", // 42008
     "Hydride reduction of carbonyl compounds via lithium aluminum "
@@ -52,7 +52,7 @@ constexpr std::array<std::string_view, 39> kRows = {
     "via a carbocation, so rearrangements can occur.  Reactivity: HI > HBr > HCl "
     "(primary ROH needs ZnCl2 with HCl).;", // 42011
     "Industrial preparation via synthesis gas;ah_sngas;2;Methanol: CO + 2 H2 -> CH3OH "
-    "over a Cu-ZnO catalyst (with Al2O3 or Cr2O3), about 250 C and 50-100 atm.  "
+    "over a Cu-ZnO catalyst (with Al2O3 or Cr2O3), about 250 °C and 50-100 atm.  "
     "Synthesis gas (CO + H2) is made by steam reforming of methane or by coal "
     "gasification.;", // 42012
     "Nucleophilic displacement of leaving groups by hydroxide ion;ah_nucds;12;HO- "
@@ -110,8 +110,8 @@ constexpr std::array<std::string_view, 39> kRows = {
     "Aqueous workup (H3O+) gives the alcohol: RMgX + oxacyclopropane -> RCH2CH2OH, a "
     "chain extension by 2 C.  Keep water out until the workup.;", // 42027
     "Symmetrical ether synthesis;et_alcmn;10;Primary ROH heated with conc. H2SO4 "
-    "(about 130-140 C): one ROH is protonated, a second ROH displaces H2O by SN2, then "
-    "loses H+ -> ROR.  Higher temperature (above 170 C) favors the alkene.  Two "
+    "(about 130-140 °C): one ROH is protonated, a second ROH displaces H2O by SN2, then "
+    "loses H+ -> ROR.  Higher temperature (above 170 °C) favors the alkene.  Two "
     "different alcohols would give a mixture.;", // 42028
     "Williamson synthesis;et_willm;11;Alkoxide (from ROH + NaH) + methyl or primary "
     "haloalkane or sulfonate -> ether by SN2.  Secondary and tertiary halides give "

@@ -2,12 +2,10 @@
 
 #include "platform/Files.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -53,30 +51,6 @@ bool IsStem(std::string_view text) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
             return false;
     return true;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t wrote = write(fd, bytes.data(), bytes.size());
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(wrote));
-    }
-    return true;
-}
-
-// A new file's name must reach the disk as well as its content.
-bool SyncFolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = fsync(fd) == 0;
-    close(fd);
-    return synced;
 }
 
 // A review or an undo line from one line, its stem a view into the line; nothing when the
@@ -198,30 +172,5 @@ ReviewLogReading ReadReviewLog(const std::string& path) {
 
 bool AppendReview(const std::string& path, const ReviewRecord& record) {
     const FileLock lock(path);
-    const bool existed = access(path.c_str(), F_OK) == 0;
-    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    struct stat status {};
-    const bool sized = fstat(fd, &status) == 0;
-    bool ok = sized;
-    std::string bytes;
-    if (ok && status.st_size > 0) {
-        char last = 0;
-        const int reader = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        ok = reader >= 0 && pread(reader, &last, 1, status.st_size - 1) == 1;
-        if (reader >= 0)
-            close(reader);
-        if (last != '\n')
-            bytes = "\r\n";
-    }
-    bytes += FormatReviewLine(record) + "\r\n";
-    ok = ok && WriteAll(fd, bytes) && fsync(fd) == 0;
-    // A failed write (a full disk) must not leave half a line for the next one to join.
-    if (!ok && sized && ftruncate(fd, status.st_size) == 0)
-        fsync(fd);
-    ok = close(fd) == 0 && ok;
-    if (ok && !existed)
-        ok = SyncFolderOf(path);
-    return ok;
+    return lock.Held() && AppendLines(path, {FormatReviewLine(record)});
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -97,6 +98,7 @@ TEST_F(EditsTest, AMissingFileLeavesTheTableAndIsNotCreated) {
     EXPECT_TRUE(Edited(*ls).empty());
     EXPECT_FALSE(home.folder.exists(kEdits));
     EXPECT_TRUE(ls->EraseFileNameEntries("ah_acbas"));
+    EXPECT_TRUE(ls->WriteChangesToKvr32Ext());
     EXPECT_FALSE(home.folder.exists(kEdits));
     EXPECT_TRUE(boxes.shown.empty());
 }
@@ -205,16 +207,22 @@ TEST_F(EditsTest, ASessionIsWrittenAndAppliedAtTheNextStart) {
     EXPECT_EQ(Edited(*ls), std::vector<std::string>{"ah_acbas"});
 }
 
-TEST_F(EditsTest, ClosingWithoutEditsKeepsTheLinesInTheirOrder) {
-    StartWith("et_willm:RxnName=W\nnot an entry\nah_acbas:Details=D\nend:RxnName=E\n"
-              "nosuch:Details=N\nah_acbas:Colour=red\nah_alkox:Details=  keeps: this= \n");
+TEST_F(EditsTest, ClosingWithoutEditsWritesNothing) {
+    const std::string file =
+        "et_willm:RxnName=W\nnot an entry\nah_acbas:Details=D\nend:RxnName=E\n"
+        "nosuch:Details=N\nah_acbas:Colour=red\nah_alkox:Details=  keeps: this= \n";
+    StartWith(file);
+    struct stat before {};
+    ASSERT_EQ(stat(home.folder.file(kEdits).c_str(), &before), 0);
     EXPECT_TRUE(ls->WriteChangesToKvr32Ext());
-    const std::string expected =
-        "et_willm:RxnName=W\r\nnot an entry\r\nah_acbas:Details=D\r\nend:RxnName=E\r\n"
-        "nosuch:Details=N\r\nah_acbas:Colour=red\r\nah_alkox:Details=  keeps: this= \r\n";
-    EXPECT_EQ(File(), expected);
-    EXPECT_TRUE(Restart().WriteChangesToKvr32Ext());
-    EXPECT_EQ(File(), expected);
+    // An edit taken back before closing is no edit either.
+    Commit(Restart(), "ah_acbas", "X", "Alcohols");
+    Commit(*ls, "ah_acbas", kAcbasName, "Alcohols");
+    EXPECT_TRUE(ls->WriteChangesToKvr32Ext());
+    struct stat after {};
+    ASSERT_EQ(stat(home.folder.file(kEdits).c_str(), &after), 0);
+    EXPECT_EQ(File(), file);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
 }
 
 TEST_F(EditsTest, RewriteKeepsSurvivingLinesThenAddsTheSessionInListOrder) {
@@ -305,9 +313,10 @@ TEST_F(EditsTest, RawBytesAndHugeLinesAreHarmless) {
     EXPECT_EQ(Rxn(*ls, "ah_alkox").rxnName, "A");
     EXPECT_EQ(Rxn(*ls, "ah_ocaak").rxnName.str(), raw.substr(0, 99));
 
-    // Every line is kept whole, whatever its length and bytes.
+    // Every line is kept whole through a rewrite, whatever its length and bytes.
+    Commit(*ls, "et_willm", "W", "Ethers");
     ASSERT_TRUE(ls->WriteChangesToKvr32Ext());
-    EXPECT_TRUE(File() == file);
+    EXPECT_TRUE(File() == file + "et_willm:RxnName=W\r\n");
 }
 
 // A teacher's file may hold notes, lines of another version or edits of reactions this

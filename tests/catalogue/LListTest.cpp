@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,9 @@ TEST_F(LListTest, EveryReactionHasUsefulDetails) {
         EXPECT_GT(p.details.size(), 40u);
         EXPECT_EQ(p.details.view().find(';'), std::string_view::npos);
         EXPECT_EQ(ls.FindTemplate(p.fileName)->details, p.details.view());
+        // A screen reader says "250 C" as 250 carbon; "2 C" are two carbons.
+        EXPECT_FALSE(std::regex_search(p.details.str(), std::regex(R"(\d\d C\b)")))
+            << p.details.str();
     }
 }
 

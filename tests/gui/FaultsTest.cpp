@@ -15,6 +15,7 @@
 #include "shell/MainDialog.h"
 #include "support/AviWriter.h"
 #include "support/FileSizeLimit.h"
+#include "support/FillDisk.h"
 #include "support/MessageRecorder.h"
 #include "support/PagePart.h"
 #include "support/TempFolder.h"
@@ -236,20 +237,6 @@ void PrintTo(Unwritable fault, std::ostream* out) {
 
 class UnwritableHomeTest : public FaultsTest, public ::testing::WithParamInterface<Unwritable> {
 protected:
-    // Fills the file system of `folder` to its last byte.
-    static void FillDisk(const std::string& folder) {
-        QFile filler(QString::fromStdString(JoinPath(folder, "filler")));
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size()) {
-        }
-        while (filler.write("x", 1) == 1) {
-        }
-        struct statvfs disk {};
-        ASSERT_EQ(statvfs(folder.c_str(), &disk), 0);
-        ASSERT_EQ(disk.f_bavail, 0u) << "the disk is not full";
-    }
-
     // Saves a configuration, the settings and an edit through their dialogs, as the
     // student would.
     void SaveEverything() {

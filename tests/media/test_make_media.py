@@ -33,8 +33,8 @@ STEMS = ["an_frhal", "ha_sn2"]
 
 
 sys.path.insert(0, os.path.join(ROOT, "tools"))
-from kvrmedia import (colours, describe, layout, lint, model, render, scene,  # noqa: E402
-                      species, text)
+from kvrmedia import (arrows, colours, describe, layout, lint, model, render,  # noqa: E402
+                      scene, species, text)
 
 
 def compiled_table():
@@ -172,11 +172,6 @@ class GeneratedFilesTest(unittest.TestCase):
                 self.assertTrue(frames[0].startswith("Starting materials: "), frames[0])
                 self.assertTrue(all(frames), "every frame has a caption")
 
-    def test_a_group_drawn_as_a_label_is_described_by_its_label(self):
-        words = describe.species_words(
-            {"smiles": "*[CH2]O |$CH<sub>3</sub>(CH<sub>2</sub>)<sub>5</sub>;;$|"})
-        self.assertEqual(words, "CH3(CH2)5-CH3O")
-
     def test_same_input_gives_the_same_bytes(self):
         again = os.path.join(self.folder.name, "again")
         subprocess.run([sys.executable, TOOL, "--out", again, "--table-program", TABLE_PROGRAM,
@@ -295,7 +290,297 @@ class ReadabilityTest(unittest.TestCase):
                                             lint.MIN_SCRIPT)
                     self.assertGreaterEqual(f["smallest_arrow_fraction"] or 1.0, lint.MIN_ARROW)
                     self.assertGreaterEqual(f["lowest_contrast"], lint.MIN_CONTRAST)
+                    self.assertEqual({key: f[key] for key in lint.COUNTS},
+                                     dict.fromkeys(lint.COUNTS, 0))
                     self.assertEqual(f["problems"], [])
+
+
+def hill_formula_without_a_common_one(token):
+    """Whether a formula is in Hill order (C, then H, then the rest by symbol, as RDKit
+    writes it) where chemists write it otherwise: C2H6O for CH3CH2OH, H2O4S, Br3P, HBrMgO,
+    H4Al−. Hill order is the common one for a hydrocarbon, a CnHmX with one halogen, alkali
+    metal or D, and where it happens to be the usual order without carbon (HBr, AlH3)."""
+    elements = re.findall(r"([A-Z][a-z]?)\d*", token)
+    if len(elements) < 2 or len(set(elements)) != len(elements):
+        return False  # one element, or a condensed formula (CH3CH2OH)
+    if any(e not in describe.ELECTRONEGATIVITY and e != "D" for e in elements):
+        return False  # not a formula of these reactions' elements ("RX")
+    lead = [e for e in ("C", "H") if e in elements]
+    if elements != lead + sorted(e for e in elements if e not in lead):
+        return False
+    others = [e for e in elements if e not in ("C", "H")]
+    if "C" in elements:
+        return len(others) > 1 or any(e not in ("F", "Cl", "Br", "I", "D", "Li", "Na", "K")
+                                      for e in others)
+    # Without carbon chemists write the less electronegative element first (AlH4−, PBr3,
+    # SOCl2), the H of an acid before the rest (HBr, D2O, HCrO3−).
+    def by_electronegativity(symbols):
+        return sorted(symbols, key=lambda e: describe.ELECTRONEGATIVITY["H" if e == "D" else e])
+
+    rest = elements[1:]
+    acid = elements[0] in ("H", "D") and any(e in ("O", "S", "F", "Cl", "Br", "I")
+                                             for e in rest)
+    return elements != by_electronegativity(elements) and not (
+        acid and rest == by_electronegativity(rest))
+
+
+FORMULA = re.compile(r"(?<![\w(])(?:[A-Z][a-z]?\d*){2,}[+\u2212-]?(?![\w(])")
+
+
+def authored_texts(data):
+    """The reaction's own texts, as the words write them: captions, notes, reagents and text
+    items, which its author wrote (ClCrO3−, Cu–ZnO–Al2O3) and the checks of generated words
+    leave alone."""
+    rows = list(data["overall"]) + [row["items"] for row in data.get("mechanism") or []]
+    texts = [row["caption"] for row in data.get("mechanism") or [] if row.get("caption")]
+    for items in rows:
+        for item in items:
+            texts += [item[key] for key in ("note", "text") if key in item]
+            texts += describe.reagent_words(item) if "arrow" in item else []
+    return sorted({describe.plain(t) for t in texts}, key=len, reverse=True)
+
+
+def reaction_species(data):
+    """(item, on the starting side) of every species drawn: left of its row's first
+    reaction arrow (or in a row without one), or what an arrow leads to."""
+    rows = list(data["overall"]) + [row["items"] for row in data.get("mechanism") or []]
+    for items in rows:
+        starting = True
+        for item in items:
+            if "arrow" in item:
+                starting = False
+            elif "smiles" in item:
+                yield item, starting
+
+
+class WordsTest(unittest.TestCase):
+    """The words the build wrote beside every picture (build/media/*/<stem>.txt), as a
+    screen reader says them: chemistry a student can follow, not formulas of a program."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.words = {}
+        for stem, frames in compiled_table():
+            with open(os.path.join(DATA, f"{stem}.json"), encoding="utf-8") as f:
+                data = json.load(f)
+            with open(os.path.join(MEDIA, "dib", f"{stem}.txt"), encoding="utf-8") as f:
+                drawing = f.read().splitlines()
+            with open(os.path.join(MEDIA, "avi", f"{stem}.txt"), encoding="utf-8") as f:
+                clip = f.read().splitlines()
+            cls.words[stem] = (data, drawing, clip)
+
+    def test_no_formula_is_in_hill_order_where_a_common_one_exists(self):
+        for stem, (data, drawing, clip) in self.words.items():
+            authored = authored_texts(data)
+            for line in drawing + clip:
+                with self.subTest(stem=stem, line=line):
+                    for written in authored:
+                        line = line.replace(written, "")
+                    self.assertEqual([t for t in FORMULA.findall(line)
+                                      if hill_formula_without_a_common_one(t)], [])
+
+    def test_the_hill_order_check_sees_the_old_faults(self):
+        for token, hill in (("H2O4S", True), ("Br3P", True), ("Cl2OS", True), ("H3O3P", True),
+                            ("HBrMgO", True), ("H4Al\u2212", True), ("C2H6O", True),
+                            ("C4H9BrMg", True), ("H2SO4", False), ("PBr3", False),
+                            ("SOCl2", False), ("C4H9Br", False), ("C5H10", False),
+                            ("HBr", False), ("H3O+", False), ("C4H9D", False),
+                            ("AlH4\u2212", False), ("AlH3", False), ("D2O", False),
+                            ("HOMgBr", False), ("HCrO3\u2212", False),
+                            ("CH3CH2OH", False)):
+            with self.subTest(token=token):
+                self.assertEqual(hill_formula_without_a_common_one(token), hill)
+
+    def test_a_deuterated_species_is_said_with_its_deuterium(self):
+        checked = 0
+        for stem, (data, drawing, _) in self.words.items():
+            for item, _ in reaction_species(data):
+                if any(a.GetIsotope() == 2 for a in species.parse_smiles(item["smiles"])
+                       .GetAtoms()):
+                    words = describe.species_words(item, {})
+                    self.assertRegex(words, r"deuter|\bD|D\d|[A-Z]D", f"{stem}: {item}")
+                    checked += 1
+            for row, line in zip(data["overall"], drawing):
+                if any("[2H]" in item.get("smiles", "") for item in row):
+                    self.assertRegex(line, r"deuter|\bD2O|DO", stem)
+        self.assertGreater(checked, 0)
+
+    def test_frame_0_names_the_question_and_no_product(self):
+        for stem, (data, _, clip) in self.words.items():
+            with self.subTest(stem=stem):
+                said = {starting: set() for starting in (True, False)}
+                for item, starting in reaction_species(data):
+                    if not item.get("ts"):
+                        said[starting].add(describe.species_words(item, {}))
+                first = clip[0]
+                self.assertTrue(first.startswith("Starting materials: "), first)
+                self.assertNotRegex(first, "Products|Transition state|In equilibrium")
+                for product in said[False] - said[True]:
+                    self.assertNotRegex(first, rf"(?<![\w-]){re.escape(product)}(?![\w-])")
+
+    def test_every_later_frame_says_what_it_adds(self):
+        for stem, (data, _, clip) in self.words.items():
+            captions = {describe.sentence(describe.plain(row["caption"]))
+                        for row in data.get("mechanism") or [] if row.get("caption")}
+            with self.subTest(stem=stem):
+                for k, (before, line) in enumerate(zip(clip, clip[1:]), 1):
+                    self.assertNotEqual(line, before, f"frame {k} repeats frame {k - 1}")
+                    if data.get("mechanism"):
+                        self.assertNotIn(line, captions, f"frame {k} is only its caption")
+
+    def test_a_temperature_keeps_its_degree_sign_and_a_class_of_carbon_is_a_word(self):
+        for stem, (_, drawing, clip) in self.words.items():
+            for line in drawing + clip:
+                with self.subTest(stem=stem, line=line):
+                    self.assertNotRegex(line, r"\d C\b", "a temperature read as carbon")
+                    self.assertNotRegex(line, r"\d°", "2° is read as degrees")
+                    self.assertEqual(line.count("°"), line.count(" °C"))
+
+
+class DescribeTest(unittest.TestCase):
+    """How describe says species, arrows and frames, on small fixtures."""
+
+    def test_a_species_is_said_by_name_else_as_a_condensed_formula(self):
+        for item, words in (
+                ({"smiles": "O=S(=O)(O)O"}, "sulfuric acid"),
+                ({"smiles": "[2H][Al-]([2H])([2H])[2H].[Li+]"}, "lithium aluminium deuteride"),
+                ({"smiles": "CCCC[2H]"}, "1-deuteriobutane"),
+                ({"smiles": "[2H]O[Mg]Br"}, "DOMgBr"),
+                ({"smiles": "CC[C@@H](C)Br", "note": "(R)"}, "(R)-2-bromobutane"),
+                ({"smiles": "CC[C@@H](C)Br", "note": "(R)-2-bromobutane"}, "(R)-2-bromobutane"),
+                ({"smiles": "N#C[C@@]([H])(C)CC", "note": "(S): configuration inverted"},
+                 "(S)-2-methylbutanenitrile: configuration inverted"),
+                ({"smiles": "CC=C(C)C", "note": "major"}, "2-methyl-2-butene (major)"),
+                ({"smiles": "C=C(C)CC", "note": "minor"}, "2-methyl-1-butene (minor)"),
+                ({"smiles": "CCC(C)O", "coef": "3"}, "3 × 2-butanol"),
+                ({"smiles": "CCO", "coef": "2"}, "2 ethanol"),
+                ({"smiles": "CC[O-]", "name": "the base"}, "the base"),
+                ({"smiles": "[AlH3].[Li+]"}, "AlH3 and lithium ion"),
+                # Not in the names table: formulas as chemists write them.
+                ({"smiles": "CCCO"}, "CH3CH2CH2OH"),
+                ({"smiles": "[2H]CC[O-]"}, "CH2DCH2O\u2212"),
+                ({"smiles": "CC[N+](C)(C)[O-]"}, "CH3CH2N+(CH3)(CH3)O\u2212"),
+                ({"smiles": "*[CH2]O |$CH<sub>3</sub>(CH<sub>2</sub>)<sub>3</sub>;;$|"},
+                 "CH3(CH2)3CH2OH"),
+                ({"smiles": "OP(O)O"}, "H3PO3"),
+                ({"smiles": "[BH4-]"}, "BH4\u2212"),
+                ({"smiles": "BrP(Br)(Br)(Br)Br"}, "PBr5")):
+            with self.subTest(item=item):
+                self.assertEqual(describe.species_words(item), words)
+
+    def test_the_names_table_names_species_of_the_reactions_by_canonical_keys(self):
+        used = set()
+        for path in glob.glob(os.path.join(DATA, "*.json")):
+            with open(path, encoding="utf-8") as f:
+                data = json.load(f)
+            for item, _ in reaction_species(data):
+                mol = species.parse_smiles(item["smiles"])
+                used.add(describe.name_key(mol))
+                used.update(describe.name_key(p) for p in describe.pieces_of(mol))
+        for key, name in describe.NAMES.items():
+            with self.subTest(key=key, name=name):
+                mol = species.parse_smiles(key)
+                self.assertEqual(describe.name_key(mol), key, "not canonical: never found")
+                self.assertIn(key, used, "no reaction draws it")
+                charge = sum(a.GetFormalCharge() for a in mol.GetAtoms())
+                signs = re.findall(r"[+\u2212]$|[+\u2212](?= )", name)
+                if signs:
+                    self.assertEqual(charge > 0, signs[-1] == "+")
+                elif re.search(r"\bion\b|cation|^protonated ", name):
+                    self.assertNotEqual(charge, 0)
+                    if re.search(r"cation|^protonated ", name):
+                        self.assertGreater(charge, 0)
+                else:
+                    self.assertEqual(charge, 0, "a neutral name for an ion")
+                self.assertEqual(any(a.GetIsotope() == 2 for a in mol.GetAtoms()),
+                                 bool(re.search(r"deuter|D\d|D[A-Z]", name)))
+                self.assertEqual(any(a.GetNumRadicalElectrons() and
+                                     not colours.is_metal(a.GetAtomicNum())
+                                     for a in mol.GetAtoms()), "radical" in name)
+
+    def test_a_species_with_a_ring_is_said_by_its_name(self):
+        # A condensed formula cannot say a ring: OH(CH(CH2CH2CH2CH2)CH2) for cyclohexanol.
+        for path in glob.glob(os.path.join(DATA, "*.json")):
+            with open(path, encoding="utf-8") as f:
+                data = json.load(f)
+            for item, _ in reaction_species(data):
+                mol = species.parse_smiles(item["smiles"])
+                if item.get("ts") or "name" in item or describe.name_key(mol) in describe.NAMES:
+                    continue
+                for piece in describe.pieces_of(mol):
+                    Chem.FastFindRings(piece)
+                    if piece.GetRingInfo().NumRings():
+                        self.assertTrue(describe.name_key(piece) in describe.NAMES,
+                                        f"{data['stem']}: name {describe.name_key(piece)} "
+                                        "in media/names.json")
+
+    def test_a_transition_state_is_said_by_the_bonds_that_form_and_break(self):
+        row = {"frame": 1, "items": [
+            {"smiles": "N#[C-:1]", "frame": 0}, {"plus": True, "frame": 0},
+            {"smiles": "C[CH2:2][Br:3]", "frame": 0}, {"arrow": "→"},
+            {"smiles": "N#[C:1].[CH2:2]C.[Br:3]", "ts": True, "partial": [[1, 2], [2, 3]]}]}
+        shift = {"frame": 1, "items": [
+            {"smiles": "[CH3:5][C:2]([CH3:6])([CH3:3])[CH2:1][OH2+:4]", "frame": 0},
+            {"arrow": "→"},
+            {"smiles": "[CH3:5][C:2]([CH3:6])[CH2:1].[CH3:3].[OH2:4]", "ts": True,
+             "partial": [[3, 2], [3, 1], [1, 4]]}]}
+        e2 = {"frame": 1, "items": [
+            {"smiles": "C[O-:1]", "frame": 0}, {"plus": True, "frame": 0},
+            {"smiles": "[Br:5][CH2:3][CH2:4][H:2]", "frame": 0}, {"arrow": "→"},
+            {"smiles": "C[O:1].[H:2].[CH2:3][CH2:4].[Br:5]", "ts": True,
+             "partial": [[1, 2], [2, 4], [3, 5]], "partial_pi": [[3, 4]]}]}
+        for row, words in ((row, "Transition state: C–C bond forming as C–Br bond breaks."),
+                           (shift, "Transition state: CH3 shifting to the CH2 bearing O+ as "
+                                   "C–O bond breaks."),
+                           (e2, "Transition state: O–H and C=C bonds forming as C–H and "
+                                "C–Br bonds break.")):
+            with self.subTest(words=words):
+                self.assertEqual(describe.frame_additions(row, 1, "test"), [words])
+
+    def test_a_curved_arrow_is_said_from_where_to_where(self):
+        row = {"frame": 1, "items": [
+            {"smiles": "CC[OH:3]", "frame": 0}, {"plus": True, "frame": 0},
+            {"smiles": "[H:1][Br:2]", "frame": 0}, {"plus": True, "frame": 0},
+            {"smiles": "[Cl:4]", "frame": 0}, {"plus": True, "frame": 0},
+            {"smiles": "[CH3:5][CH:6]([H:8])[CH2+:7]", "frame": 0}]}
+        for arrow, words in (
+                ({"from": {"pair": 3}, "to": {"atom": 1}},
+                 "Arrow from a lone pair on the O in ethanol to the H in HBr."),
+                ({"from": {"bond": [1, 2]}, "to": {"atom": 2}},
+                 "Arrow from the H–Br bond in HBr to the Br."),
+                ({"from": {"electron": 4}, "to": {"between": [4, 1]}, "kind": "single"},
+                 "Fishhook arrow from the single electron on chlorine radical to between it "
+                 "and the H in HBr, forming an H–Cl bond."),
+                ({"from": {"bond": [6, 8]}, "to": {"bond": [6, 7]}},
+                 "Arrow from the C–H bond in CH3CH2CH2+ to the C–C bond, making it C=C."),
+                ({"from": {"pair": 3}, "to": {"atom": 7}},
+                 "Arrow from a lone pair on the O in ethanol to the C+ in CH3CH2CH2+.")):
+            with self.subTest(words=words):
+                found = describe.frame_additions(dict(row, arrows=[arrow]), 1, "test")
+                self.assertEqual(found, [words])
+
+    def test_each_frame_says_its_step_and_what_it_adds_and_frame_0_only_the_question(self):
+        data = {"stem": "test", "frames": 4, "mechanism": [
+            {"caption": "Na in the dry alcohol; H_2 bubbles off", "frame": 1, "items": [
+                {"smiles": "CCO", "frame": 0}, {"plus": True, "frame": 0},
+                {"smiles": "[Na]", "frame": 0}, {"arrow": "→", "above": "25 °C", "frame": 0},
+                {"smiles": "CC[O-].[Na+]"}, {"plus": True, "frame": 2},
+                {"smiles": "[H][H]", "coef": "½", "frame": 2}]},
+            {"frame": 3, "items": [{"arrow": "⇌"}, {"smiles": "CCO"}]}]}
+        self.assertEqual(describe.clip_text(data).splitlines(), [
+            "Starting materials: ethanol, sodium. Reagents: 25 °C.",
+            "Na in the dry alcohol; H2 bubbles off. Products: sodium ethoxide.",
+            "Na in the dry alcohol; H2 bubbles off. Products: ½ H2.",
+            "Na in the dry alcohol; H2 bubbles off. In equilibrium with: ethanol."])
+
+    def test_plain_text_reads_charges_as_minus_and_classes_of_carbon_as_words(self):
+        for markup, said in (("SO_4^{2-}", "SO42\u2212"), ("CN^-", "CN\u2212"),
+                             ("a secondary (2°) carbocation", "a secondary carbocation"),
+                             ("a 3° C would ionize", "a tertiary C would ionize"),
+                             ("250 °C, 50–100 atm", "250 °C, 50–100 atm"),
+                             ("CH<sub>3</sub>(CH<sub>2</sub>)<sub>5</sub>", "CH3(CH2)5")):
+            with self.subTest(markup=markup):
+                self.assertEqual(describe.plain(markup), said)
 
 
 def frame_of(rows, frame=None):
@@ -451,6 +736,70 @@ class DrawingTest(unittest.TestCase):
                 self.assertAlmostEqual(ly, cy, delta=1)
                 self.assertEqual(problems, [])
 
+    def test_named_wedges_draw_the_smiles_configuration_or_are_refused(self):
+        # (S)-3-bromo-3-methylhexane with Br in the plane and the propyl and ethyl groups in
+        # front of and behind it, and the planar cation that has no stereocentre at all.
+        bromide = {"smiles": "[CH3:13][CH2:12][CH2:11][C@:10]([Br:2])([CH3:16])[CH2:14][CH3:15]",
+                   "coords": {"10": [0, 0], "2": [1.5, 0], "16": [-0.5, -1.41],
+                              "11": [-1.2, 0.9], "14": [-0.3, 1.47]}}
+        cation = {"smiles": "[CH3:13][CH2:12][CH2:11][C+:10]([CH3:16])[CH2:14][CH3:15]",
+                  "coords": {"10": [0, 0], "16": [0, -1.5], "11": [-1.15, 0.96],
+                             "14": [1.15, 0.96]}}
+        for item, wedge, dash, refused in (
+                (bromide, [[10, 14]], [[10, 11]], None),
+                (bromide, [[10, 11]], [[10, 14]], "at atom 10 draw R configuration, the SMILES "
+                                                  "says S"),
+                (bromide, [[10, 14]], [], None),
+                (cation, [[10, 14]], [[10, 11]], None),
+                (cation, [[10, 2]], [], "no atom has map number 2")):
+            with self.subTest(smiles=item["smiles"], wedge=wedge, hash=dash):
+                named = dict(item, wedge=wedge, hash=dash)
+                if refused:
+                    with self.assertRaisesRegex(model.MediaError, refused):
+                        species.draw_species(named, 26, 16, 2, "test")
+                    continue
+                drawn = []
+                real = species.new_drawer
+
+                class Watched:
+                    def __init__(self, drawer):
+                        self.drawer = drawer
+
+                    def DrawMolecule(self, mol, *args, **kwargs):
+                        drawn.append(mol)
+                        return self.drawer.DrawMolecule(mol, *args, **kwargs)
+
+                    def __getattr__(self, name):
+                        return getattr(self.drawer, name)
+
+                species.new_drawer = lambda *args, **kwargs: Watched(real(*args, **kwargs))
+                try:
+                    species.draw_species(named, 26, 16, 2, "test")
+                finally:
+                    species.new_drawer = real
+                centre = [a.GetIdx() for a in Chem.MolFromSmiles(item["smiles"]).GetAtoms()
+                          if a.GetAtomMapNum() == 10][0]
+                for mol in drawn:
+                    dirs = sorted((b.GetBeginAtomIdx(), str(b.GetBondDir()))
+                                  for b in mol.GetBonds() if b.GetBondDir() != Chem.BondDir.NONE)
+                    self.assertEqual(dirs, sorted([(centre, "BEGINWEDGE")] * len(wedge) +
+                                                  [(centre, "BEGINDASH")] * len(dash)))
+                    # The drawer adds no wedge of its own where the data names them.
+                    self.assertEqual(str(mol.GetAtomWithIdx(centre).GetChiralTag()),
+                                     "CHI_UNSPECIFIED")
+
+    def test_a_row_may_go_on_from_the_product_above_without_drawing_it_again(self):
+        first = {"frame": 1, "items": [{"smiles": "CC[Br:1]", "frame": 0}, {"arrow": "→"},
+                                       {"smiles": "CC[OH:1]"}]}
+        for repeat, drawn in ((True, 4), (False, 3)):
+            with self.subTest(repeat=repeat):
+                following = {"frame": 2, "repeat": repeat,
+                             "items": [{"arrow": "→"}, {"smiles": "CC=O"}]}
+                elements, _, problems = frame_of([first, following])
+                self.assertEqual(sum(isinstance(e, scene.SpeciesElement) for e in elements),
+                                 drawn)
+                self.assertEqual(problems, [])
+
     def test_rows_that_would_read_as_one_molecule_are_refused(self):
         polar = [{"smiles": "[Br-:1]"}, {"smiles": "C[OH2+:2]"}]
         radicals = [{"smiles": "[Cl:1]"}, {"smiles": "[CH3:2]"}]
@@ -464,6 +813,132 @@ class DrawingTest(unittest.TestCase):
                         frame_of([row])
                 else:
                     frame_of([row])
+
+
+def curve_through(start, via, end, steps=40):
+    """Points of the quadratic curve from start to end that passes `via` halfway."""
+    cx, cy = 2 * via[0] - (start[0] + end[0]) / 2, 2 * via[1] - (start[1] + end[1]) / 2
+    return [((1 - t) ** 2 * start[0] + 2 * t * (1 - t) * cx + t * t * end[0],
+             (1 - t) ** 2 * start[1] + 2 * t * (1 - t) * cy + t * t * end[1])
+            for t in (k / steps for k in range(steps + 1))]
+
+
+class LintTest(unittest.TestCase):
+    """Small scenes that break one rule each: the lint names the fault and its elements."""
+
+    def scene(self, items):
+        """A one-row frame without arrows, and its species elements by map number."""
+        self.fonts = text.Fonts()
+        scenes, _ = layout.mechanism_frames([{"frame": 0, "items": items}], 1,
+                                            scene.CLIP_STYLE, self.fonts, {}, "test")
+        atoms = {n: (e, i) for e in scenes[0] if isinstance(e, scene.SpeciesElement)
+                 for n, i in e.drawing.maps.items()}
+        return list(scenes[0]), atoms
+
+    def problems(self, elements):
+        indices = colours.quantise(render.render(elements, 0, scene.CLIP_STYLE))
+        _, problems = lint.measure(elements, 0, indices, scene.CLIP_STYLE, self.fonts)
+        return problems
+
+    def test_each_broken_rule_is_refused_with_its_message(self):
+        def through_own_minus(elements, atoms):
+            # Bromide's pair to the carbon, the line drawn over bromide's own minus.
+            br, i = atoms[1]
+            c, j = atoms[2]
+            spot = br.drawing.spots[i]
+            charge = species.shifted(spot.charge_box, br.x, br.y)
+            start = br.electrons[0][0]
+            via = ((charge[0] + charge[2]) / 2, (charge[1] + charge[3]) / 2)
+            end = c.spot_at(j)
+            return [scene.CurvedArrowElement(0, curve_through(start, via, (end[0] - 6, end[1])),
+                                             False, ("pair", br, i, 0), ("atom", c, j))]
+
+        def on_the_wedge(elements, atoms):
+            # Aimed at the carbon, the head lies on the hashed C-H bond beside it.
+            c, j = atoms[2]
+            h, k = atoms[5]
+            (cx, cy), (hx, hy) = c.spot_at(j), h.spot_at(k)
+            tip = ((cx + hx) / 2, (cy + hy) / 2)
+            start = (tip[0] - 60, tip[1] - 10)
+            return [scene.CurvedArrowElement(0, curve_through(start, (tip[0] - 30, tip[1] - 30),
+                                                              tip), False, None, ("atom", c, j))]
+
+        def delta_on_a_bond(elements, atoms):
+            c, j = atoms[2]
+            o, k = atoms[3]
+            (cx, cy), (ox, oy) = c.spot_at(j), o.spot_at(k)
+            size = 13
+            width = self.fonts.width("δ+", size)
+            c.notes.append(("δ+", (cx + ox) / 2 - width / 2, (cy + oy) / 2 + 0.35 * size,
+                            size))
+            return []
+
+        def small_loop(elements, atoms):
+            # The C-Br pair to Br as a loop of 12 px.
+            c, j = atoms[2]
+            br, k = atoms[3]
+            (cx, cy), (bx, by) = c.spot_at(j), br.spot_at(k)
+            mx, my = (cx + bx) / 2, (cy + by) / 2
+            points = curve_through((mx - 4, my - 3), (mx + 1, my - 13), (mx + 6, my - 5))
+            return [scene.CurvedArrowElement(0, points, False, ("bond", c, (j, k)),
+                                             ("atom", br, k))]
+
+        def thin_barb(elements, atoms):
+            # A fishhook of the usual size whose barb stands 3 px off its line.
+            c, j = atoms[2]
+            br, k = atoms[3]
+            (cx, cy), (bx, by) = c.spot_at(j), br.spot_at(k)
+            points = curve_through(((cx + bx) / 2, cy - 3), ((cx + bx) / 2 + 8, cy - 26),
+                                   (bx + 1, by - 12))
+            arrows.FISHHOOK_BARB = 3.0
+            return [scene.CurvedArrowElement(0, points, True, ("bond", c, (j, k)),
+                                             ("atom", br, k))]
+
+        substrate = {"smiles": "[H:5][C@@:2]([CH3:6])([CH2:7][CH3:8])[Br:3]",
+                     "coords": {"2": [0, 0], "3": [1.5, 0], "5": [-0.5, 1.41],
+                                "6": [-0.63, -1.36], "7": [0.51, -1.41]}}
+        cases = [
+            ("an arrow through its own species' minus",
+             [{"smiles": "[Br-:1]"}, {"plus": True}, {"smiles": "C[CH2:2]Cl"}],
+             through_own_minus,
+             r"^curved arrow from the lone pair of Br of \[Br-:1\] to C of C\[CH2:2\]Cl "
+             r"crosses charge of Br of \[Br-:1\]$"),
+            ("a head on a wedge next to its target atom", [substrate], on_the_wedge,
+             r"^head of curved arrow to C of .* lands on bond (C–H|H–C) of "),
+            ("a delta on a bond line", [{"smiles": "C[CH2:2][OH:3]"}], delta_on_a_bond,
+             r"^note \"δ\+\" of C\[CH2:2\]\[OH:3\] touches bond C–O of "),
+            ("a 12 px loop", [substrate], small_loop,
+             r"^curved arrow from bond C–Br of .* to Br of .* is a loop of 1[0-7] x 1[0-7] px$"),
+            ("a 3 px fishhook barb", [substrate], thin_barb,
+             r"^curved arrow from bond C–Br of .* to Br of .* has a barb of [23]\.\d px$"),
+        ]
+        barb = arrows.FISHHOOK_BARB
+        for name, items, broken, message in cases:
+            with self.subTest(name):
+                elements, atoms = self.scene(items)
+                self.assertEqual(self.problems(elements), [], "the scene itself is clean")
+                try:
+                    found = self.problems(elements + broken(elements, atoms))
+                finally:
+                    arrows.FISHHOOK_BARB = barb
+                self.assertTrue(any(re.search(message, p) for p in found), found)
+
+    def test_the_generators_own_arrows_in_those_scenes_pass(self):
+        # The same faults, left to the generator: it routes round them.
+        rows = [
+            {"frame": 1, "items": [{"smiles": "[Br-:1]", "frame": 0}, {"plus": True, "frame": 0},
+                                   {"smiles": "C[CH2:2]Cl", "frame": 0}],
+             "arrows": [{"from": {"pair": 1}, "to": {"atom": 2}}]},
+            {"frame": 1, "items": [{"smiles": "[H:5][C@@:2]([CH3:6])([CH2:7][CH3:8])[Br:3]",
+                                    "frame": 0,
+                                    "coords": {"2": [0, 0], "3": [1.5, 0], "5": [-0.5, 1.41],
+                                               "6": [-0.63, -1.36], "7": [0.51, -1.41]}}],
+             "arrows": [{"from": {"bond": [2, 3]}, "to": {"atom": 3}, "kind": "single"}]},
+        ]
+        for row in rows:
+            with self.subTest(row=row["items"][0]["smiles"]):
+                _, _, problems = frame_of([row])
+                self.assertEqual(problems, [])
 
 
 if __name__ == "__main__":

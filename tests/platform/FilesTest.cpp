@@ -1,15 +1,21 @@
 #include "platform/Files.h"
 
+#include "support/FillDisk.h"
 #include "support/OrdinaryUser.h"
 #include "support/TempFolder.h"
 
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -106,6 +112,44 @@ TEST(FilesTest, ReadsAndReplacesFiles) {
     EXPECT_FALSE(FileExists(dir.file("f.txt")));
 }
 
+TEST(FilesTest, ARewriteReplacesOnlyAChangedFileAndKeepsItsPermissions) {
+    TempFolder dir;
+    dir.write("f.txt", "old");
+    const std::string path = dir.file("f.txt");
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    struct stat before {
+    }, after{};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+
+    ASSERT_TRUE(WriteFileAtomically(path, {"o", "ld"}));
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "an unchanged file was replaced";
+
+    ASSERT_TRUE(WriteFileAtomically(path, {"ol", "e"}));
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_EQ(dir.read("f.txt"), "ole");
+}
+
+TEST(FilesTest, RemovesOnlyTheProgramsOwnFileAndEmptiesOneALinkLeadsTo) {
+    TempFolder dir;
+    dir.write("notes.txt", "kept elsewhere");
+    ASSERT_EQ(symlink(dir.file("notes.txt").c_str(), dir.file("linked").c_str()), 0);
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0666), 0);
+    dir.write("own", "the program's");
+
+    EXPECT_TRUE(RemoveFile(dir.file("own")));
+    EXPECT_FALSE(dir.exists("own"));
+    EXPECT_TRUE(RemoveFile(dir.file("missing")));
+    EXPECT_TRUE(RemoveFile(dir.file("linked")));
+    EXPECT_EQ(dir.read("linked"), "");
+    EXPECT_EQ(dir.read("notes.txt"), "");
+    EXPECT_FALSE(RemoveFile(dir.file("fifo")));
+    struct stat status {};
+    EXPECT_TRUE(lstat(dir.file("fifo").c_str(), &status) == 0 && S_ISFIFO(status.st_mode));
+}
+
 TEST(FilesTest, FailedRewriteKeepsTheOldFile) {
     TempFolder dir;
     EXPECT_FALSE(WriteFileAtomically(dir.file("nofolder/f.txt"), "new"));
@@ -136,6 +180,52 @@ TEST(FilesTest, AReadOnlyFolderTakesARewriteInPlaceOfAWritableFileOnly) {
     EXPECT_EQ(dir.read("ro/writable"), "new");
     EXPECT_EQ(dir.read("ro/readonly"), "old");
     EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files).size(), 2);
+}
+
+// Where the folder takes no new file, the file is written in place; on a full disk it is
+// whole at the end whatever the save came to: the new content where it fitted, the old
+// where it did not.
+TEST(FilesTest, ARewriteInPlaceOnAFullDiskLeavesTheFileWhole) {
+    TempFolder dir;
+    const std::string disk = dir.makeFolder("disk");
+    if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k") != 0)
+        GTEST_SKIP() << "cannot mount a small file system here: " << std::strerror(errno);
+    const struct Unmount {
+        std::string at;
+        ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+    } unmount{disk};
+    const std::string folder = JoinPath(disk, "ro");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const std::string path = JoinPath(folder, "USER.CFG");
+    // Two pages of the file system, the second partly used.
+    const std::string old(6000, 'o');
+
+    const struct {
+        const char* what;
+        std::size_t length;
+        bool fits;
+    } cases[] = {
+        {"longer than the room left", 9000, false},
+        {"longer, within the old last page", 8000, true},
+        {"as long", 6000, true},
+        {"shorter", 100, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteFileAtomically(path, old));
+        FillDisk(disk);
+        const std::string bytes(c.length, 'n');
+        {
+            const AsOrdinaryUser user({dir.path(), disk, folder, path});
+            if (!user.error().empty())
+                GTEST_SKIP() << "cannot act as an ordinary user here: " << user.error();
+            ASSERT_EQ(chmod(folder.c_str(), S_IRUSR | S_IXUSR), 0);
+            EXPECT_EQ(WriteFileAtomically(path, bytes), c.fits);
+            ASSERT_EQ(chmod(folder.c_str(), S_IRWXU), 0);
+        }
+        EXPECT_TRUE(ReadFileBytes(path) == (c.fits ? bytes : old));
+        ASSERT_TRUE(RemoveFile(JoinPath(disk, "filler")));
+    }
 }
 
 } // namespace

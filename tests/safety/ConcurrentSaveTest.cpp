@@ -1,11 +1,11 @@
 // Two copies of the program in one home folder saving at the same moment, over and over:
 // each copy's configuration and edit must survive the other's save.
 
+#include "ChildProcess.h"
 #include "SaveLoop.h"
 #include "support/TempFolder.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,20 +21,7 @@ constexpr int kTries = 50;
 
 // Starts copy `copy` with its standard input and output on the given pipe ends.
 pid_t StartCopy(const std::string& home, int copy, int input, int output) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
-    std::vector<std::string> args{KVR_SAVE_RACE, home, std::to_string(copy)};
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+    return StartProcess({KVR_SAVE_RACE, home, std::to_string(copy)}, input, output);
 }
 
 bool Holds(const std::string& content, const std::string& part) {

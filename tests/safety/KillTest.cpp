@@ -2,13 +2,13 @@
 // file it keeps holds one whole content it may hold, never a torn or emptied one; ends it
 // with the signals that ask a program to end, which must leave no temporary file.
 
+#include "ChildProcess.h"
 #include "SaveLoop.h"
 #include "review/ReviewLog.h"
 #include "support/TempFolder.h"
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,19 +38,10 @@ public:
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0)
             return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
         std::vector<std::string> args{KVR_SAVE_LOOP, home};
         if (!rounds.empty())
             args.push_back(rounds);
-        std::vector<char*> argv;
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        pid = StartProcess(args, -1, fds[1]);
         close(fds[1]);
         output = fds[0];
     }
@@ -145,20 +136,19 @@ protected:
     }
 
     // Every entry of the home folder that is neither a watched file, the review log, nor
-    // a temporary file or a lock file a killed writer left behind (the next writer takes
-    // such a lock over, and the lock that guards taking over a stale one); counts the
-    // temporary and lock files of the watched files.
+    // a temporary file or a lock file a killed writer left behind (the system let go of
+    // its lock, and the next writer takes the file and removes it); counts the temporary
+    // and lock files of the watched files.
     std::vector<std::string> StrayEntries(int& leftTemporaries) const {
         static const std::regex temporary(
-            R"((kalvenor\.ini|USER\.CFG|kalv_ext\.tpl)\.(\w{6}|lock(\.rmlock)*))");
+            R"((kalvenor\.ini|USER\.CFG|kalv_ext\.tpl)\.(\w{6}|lock))");
         std::vector<std::string> stray;
         leftTemporaries = 0;
         for (const auto& entry : std::filesystem::directory_iterator(home.path())) {
             const std::string name = entry.path().filename().string();
             const bool watched = name == "USER.CFG" || name == "kalv_ext.tpl" ||
                                  name == "kalvenor.ini" || name == kReviewLogName ||
-                                 name == std::string(kReviewLogName) + ".lock" ||
-                                 name == std::string(kReviewLogName) + ".lock.rmlock";
+                                 name == std::string(kReviewLogName) + ".lock";
             if (std::regex_match(name, temporary))
                 ++leftTemporaries;
             else if (!watched)

@@ -2,10 +2,9 @@
 
 #include <sys/resource.h>
 
-#include <csignal>
-
 // Makes every write past `bytes` fail while it lives, as a full disk does; unlike folder
-// permissions it binds administrators too.
+// permissions it binds administrators too. The program's writers see to it that the
+// signal sent with the failure does not end the process.
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t bytes) {
@@ -13,16 +12,11 @@ public:
         rlimit limit = saved;
         limit.rlim_cur = bytes;
         setrlimit(RLIMIT_FSIZE, &limit);
-        previous = std::signal(SIGXFSZ, SIG_IGN);
     }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previous);
-    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved); }
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
 private:
     rlimit saved{};
-    void (*previous)(int) = nullptr;
 };

@@ -24,9 +24,12 @@ def target_point(ref, atoms, where):
     return (sum(p[0] for p in points) / len(points), sum(p[1] for p in points) / len(points))
 
 
-def curved_arrow(arrow, atoms, starts, obstacles, dots, labels, band, layout, where, frame):
+def curved_arrow(arrow, atoms, starts, obstacles, dots, band, layout, where, frame, judge,
+                 against=None):
     """A curved arrow from electrons (a lone pair, a single electron or a bond) to an atom,
-    a bond or the place between two atoms where a bond forms."""
+    a bond or the place between two atoms where a bond forms, and the side it bulges to;
+    `judge` counts the problems a drawn arrow would have in its picture; `against`: a side
+    it must not bulge to (that of another arrow to the same place)."""
     font_px = layout.font_px
     kind = arrow.get("kind", "pair")
     if kind not in ("pair", "single"):
@@ -35,11 +38,13 @@ def curved_arrow(arrow, atoms, starts, obstacles, dots, labels, band, layout, wh
     if "pair" in source or "electron" in source:
         key = "pair" if "pair" in source else "electron"
         _, element, index = atoms.get(source[key], where)
-        start, outward = starts[(key, index, id(element))]
+        start, outward, group = starts[(key, index, id(element))]
         start_is_bond = False
+        origin = (key, element, index, group)
     elif "bond" in source:
         start, outward = bond_point(source["bond"], atoms, where), None
         start_is_bond = True
+        origin = ("bond",) + bond_atoms(source["bond"], atoms, where)
     else:
         raise MediaError(f"{where}: an arrow starts at a pair, an electron or a bond")
     if "atom" in target:
@@ -47,75 +52,89 @@ def curved_arrow(arrow, atoms, starts, obstacles, dots, labels, band, layout, wh
         end_centre = element.spot_at(index)
         spot = element.drawing.spots[index]
         end_radius = own_letters(spot)
+        goal = ("atom", element, index)
     elif "bond" in target:
         end_centre = bond_point(target["bond"], atoms, where)
         end_radius = constant_reach(3.0)
+        goal = ("bond",) + bond_atoms(target["bond"], atoms, where)
     elif "between" in target:
         end_centre = target_point(target, atoms, where)
         end_radius = constant_reach(2.0)
+        goal = ("between",) + tuple(atoms.get(n, where)[1:] for n in target["between"])
     else:
         raise MediaError(f"{where}: an arrow ends at an atom, a bond or between two atoms")
     dx, dy = end_centre[0] - start[0], end_centre[1] - start[1]
     length = math.hypot(dx, dy) or 1.0
     ux, uy = dx / length, dy / length
     style = layout.style
+    single = kind == "single"
+    hairpin = "bond" in source and target.get("atom") in source["bond"]
     candidates = []
     # Either side, leaving the electrons straight for the target or first away from the atom,
-    # flatter or wider, landing anywhere around the target: the whole curve is weighed, its
-    # head against the electrons and labels it would touch and its line against what it crosses.
-    for wide in (0.6, 1.0, 1.6):
+    # flatter or wider, landing anywhere around the target: each curve is drawn and judged as
+    # the lint judges the picture (what its line and head touch, where its head ends, its size).
+    for wide in WIDTHS:
         for sign in (1, -1):
             nx, ny = -uy * sign, ux * sign
             for leave in ([None, outward] if outward else [None]):
                 for turn in LANDING_TURNS:
-                    path = arrow_path(start, end_centre, (ux, uy), (nx, ny), length, end_radius,
-                                      font_px, start_is_bond, turn, leave, wide)
-                    head = filled(head_polygon_of(path[0], kind == "single", style))
-                    touching = (sum(1 for px, py in head for x, y in dots
-                                    if math.hypot(px - x, py - y) < style.dot + 1.5) +
-                                sum(1 for p in head for box in labels if within(p, box)))
+                    points, side = arrow_path(start, end_centre, (ux, uy), (nx, ny), length,
+                                              end_radius, font_px, start_is_bond, turn, leave,
+                                              wide, hairpin)
+                    drawn = CurvedArrowElement(frame, points, single, origin, goal)
                     # A plain curve (facing the target, bulging as usual) wins a near tie.
                     plain = 1.5 * abs(math.degrees(turn)) / 15 + (2.0 if wide < 1 else 0.0)
+                    plain += 1.0 * max(0.0, wide - 1.6)
+                    # One arc, as drawn by hand, rather than an S.
+                    plain += 4.0 if s_bend(points) > 15 else 0.0
                     # A head that points past its target reads as pointing at its neighbour.
-                    plain += max(0.0, off_target(path[0], end_centre, style.head) - 25)
-                    # A curve of a few head lengths at least, so its line reads as a line.
-                    short = curve_length(path[0]) < SHORTEST_CURVE * style.head
-                    candidates.append((path[0], path[1], 100 * (touching + short) + plain))
+                    plain += max(0.0, off_target(points, end_centre, style.head) - 25)
+                    candidates.append((drawn, side, plain))
     bend = arrow.get("bend")
     if bend:
         want = {"up": (0, -1), "down": (0, 1), "left": (-1, 0), "right": (1, 0)}[bend]
         candidates = [c for c in candidates
                       if c[1][0] * want[0] + c[1][1] * want[1] ==
                       max(d[1][0] * want[0] + d[1][1] * want[1] for d in candidates)]
-    choice = max(candidates, key=lambda c: arrow_clearance(c[0], obstacles, dots, labels, band,
-                                                           style) - c[2])
-    return CurvedArrowElement(frame, choice[0], kind == "single")
+
+    def score(c):
+        # Clear enough of the atoms is clear: beyond that the plainer curve is the better.
+        clearance = min(CLEAR_ENOUGH, nearest_obstacle(c[0].points, obstacles, dots))
+        crossed = against is not None and c[1][0] * against[0] + c[1][1] * against[1] >= 0
+        return clearance - c[2] - (50 if crossed else 0)
+
+    # The best that nothing is wrong with: inside its row and the picture, and clean as the
+    # lint sees it. Judging is slow, so the candidates go best first until one is clean.
+    best, fewest = None, None
+    for c in sorted(candidates, key=score, reverse=True):
+        problems = outside(c[0].points, band, style) + judge(c[0])
+        if fewest is None or problems < fewest:
+            best, fewest = c, problems
+        if problems == 0:
+            break
+    return best[0], best[1]
 
 
-SHORTEST_CURVE = 4.5  # head lengths
+CLEAR_ENOUGH = 8.0  # px between a curve and the atoms and electrons it passes
+WIDTHS = (0.6, 1.0, 1.6, 2.2)  # how far a curve bulges, as a share of its usual
+
+
 LANDING_TURNS = [math.radians(d) for d in (0, 15, -15, 30, -30, 45, -45, 60, -60, 75, -75)]
 
 
-def head_polygon_of(points, single, style):
-    return head_points(CurvedArrowElement(0, points, single), style)
-
-
-def filled(polygon, steps=6):
-    """Points filling a convex polygon (a fan from its first corner)."""
-    points = []
-    first = polygon[0]
-    for b, c in zip(polygon[1:], polygon[2:]):
-        for i in range(steps + 1):
-            for j in range(steps + 1 - i):
-                u, v = i / steps, j / steps
-                points.append((first[0] + u * (b[0] - first[0]) + v * (c[0] - first[0]),
-                               first[1] + u * (b[1] - first[1]) + v * (c[1] - first[1])))
-    return points
-
-
 def own_letters(spot):
-    """The end radius of an atom: its own letters, not the middle of a label (H2O+, CH3)."""
-    return lambda angle, font_px: spot.radius(angle, font_px, own=True)
+    """The end radius of an atom: its own letters, not the middle of a label (H2O+, CH3),
+    as the ellipse in their box;
+    a bare vertex, a little way off, where a head keeps off the bonds that meet there."""
+    if spot.box is None:
+        return lambda angle, font_px: VERTEX_END * font_px
+    # Letters are round rather than boxes: a head at a box's corner ends far from the ink.
+    left, top, right, bottom = spot.glyph
+    a, b = (right - left) / 2 + 1, (bottom - top) / 2 + 1
+    return lambda angle, font_px: 1 / math.hypot(math.cos(angle) / a, math.sin(angle) / b)
+
+
+VERTEX_END = 0.38  # font sizes
 
 
 def constant_reach(radius):
@@ -123,16 +142,22 @@ def constant_reach(radius):
     return lambda angle, font_px: radius
 
 
-def bond_point(pair, atoms, where):
+def bond_atoms(pair, atoms, where):
+    """The species element and atom indices of a bond named by two map numbers."""
     (_, ea, ia), (_, eb, ib) = atoms.get(pair[0], where), atoms.get(pair[1], where)
     if ea is not eb or frozenset((ia, ib)) not in ea.drawing.bonds:
         raise MediaError(f"{where}: atoms {pair[0]} and {pair[1]} are not bonded")
-    (ax, ay), (bx, by) = ea.spot_at(ia), eb.spot_at(ib)
+    return ea, (ia, ib)
+
+
+def bond_point(pair, atoms, where):
+    element, (ia, ib) = bond_atoms(pair, atoms, where)
+    (ax, ay), (bx, by) = element.spot_at(ia), element.spot_at(ib)
     return ((ax + bx) / 2, (ay + by) / 2)
 
 
 def arrow_path(start, centre, u, n, length, end_radius, font_px, start_is_bond, turn=0.0,
-               outward=None, wide=1.0):
+               outward=None, wide=1.0, hairpin=False):
     """Points of a cubic curve bulging to side n, ending just outside the target, its landing
     place turned by `turn` around it; from electrons it first leaves `outward`, away from
     their atom; `wide` scales how far it bulges."""
@@ -147,7 +172,9 @@ def arrow_path(start, centre, u, n, length, end_radius, font_px, start_is_bond, 
         start = (start[0] + 2.5 * n[0], start[1] + 2.5 * n[1])
     ex, ey = end[0] - start[0], end[1] - start[1]
     span = math.hypot(ex, ey)
-    bulge = max(13.0, wide * min(max(0.32 * span, 13.0), 34.0)) / 0.75
+    # A bond's electrons going to one of its atoms swing wide, or the arrow is a tick.
+    least = 15.0 if hairpin else 10.0
+    bulge = wide * min(max(0.32 * span, least), 34.0) / 0.75
     if outward is None:
         c1 = (start[0] + 0.2 * ex + bulge * n[0], start[1] + 0.2 * ey + bulge * n[1])
     else:
@@ -165,6 +192,18 @@ def arrow_path(start, centre, u, n, length, end_radius, font_px, start_is_bond, 
     return points, n
 
 
+def s_bend(points):
+    """How far (degrees) a curve turns against its main sense: 0 for one arc."""
+    turns = []
+    for a, b, c in zip(points, points[1:], points[2:]):
+        u = math.atan2(b[1] - a[1], b[0] - a[0])
+        v = math.atan2(c[1] - b[1], c[0] - b[0])
+        turns.append(math.degrees((v - u + math.pi) % (2 * math.pi) - math.pi))
+    left = sum(t for t in turns if t > 0)
+    right = -sum(t for t in turns if t < 0)
+    return min(left, right)
+
+
 def off_target(points, target, head):
     """How many degrees a curve's head points away from the target's centre."""
     tip = points[-1]
@@ -174,29 +213,17 @@ def off_target(points, target, head):
     return math.degrees(angle_gap(along, toward))
 
 
-def curve_length(points):
-    return sum(math.hypot(b[0] - a[0], b[1] - a[1]) for a, b in zip(points, points[1:]))
-
-
-def within(point, box):
-    return box[0] <= point[0] <= box[2] and box[1] <= point[1] <= box[3]
-
-
-def arrow_clearance(points, obstacles, dots, labels, band, style):
-    """How well a curve keeps off the atoms, electrons and labels, inside its row and inside
-    the picture. The electrons it leaves from (at its start) do not count."""
+def nearest_obstacle(points, obstacles, dots):
+    """How near a curve comes to the atoms and electrons, away from its ends."""
     inner = points[6:-6]
-    nearest = min(math.hypot(px - x, py - y) for px, py in inner for x, y in obstacles + dots)
-    start = points[0]
-    others = [d for d in dots if math.hypot(d[0] - start[0], d[1] - start[1]) >= 8]
-    crossing_dots = sum(1 for px, py in points for x, y in others
-                        if math.hypot(px - x, py - y) < style.dot + 1.5)
-    crossing = sum(1 for p in points[2:] for box in labels if within(p, box))
-    top, bottom = band
-    outside = sum(1 for x, y in points
-                  if not (2 <= x < style.width - 2 and max(2, top) <= y < min(style.height - 2,
-                                                                                bottom)))
-    return nearest - 100 * outside - 100 * (crossing + crossing_dots)
+    return min(math.hypot(px - x, py - y) for px, py in inner for x, y in obstacles + dots)
+
+
+def outside(points, band, style):
+    """Whether a curve leaves its row or the picture (1) or not (0)."""
+    top, bottom = band[0] + 2, band[1] - 2  # the line's width off the next row's caption
+    return int(any(not (2 <= x < style.width - 2 and
+                        max(2, top) <= y < min(style.height - 2, bottom)) for x, y in points))
 
 
 def draw_reaction_arrow(context, e, style):
@@ -279,10 +306,19 @@ def head_points(e, style):
     points = e.points
     middle = points[len(points) // 2]
     outer = (middle[0] - (points[0][0] + tip[0]) / 2, middle[1] - (points[0][1] + tip[1]) / 2)
-    return head_polygon(tip, (ux / norm, uy / norm), style.head, 3.3, e.single, outer)
+    half = FISHHOOK_BARB if e.single else 3.3
+    return head_polygon(tip, (ux / norm, uy / norm), style.head, half, e.single, outer)
+
+
+FISHHOOK_BARB = 5.6  # px off the line: a half head as wide as a full one reads as a hook
 
 
 def draw_curved_arrow(context, e, style):
+    draw_arrow_line(context, e, style)
+    draw_arrow_head(context, e, style)
+
+
+def draw_arrow_line(context, e, style):
     context.set_source_rgb(*unit_rgb("arrow"))
     context.set_line_width(style.line)
     line, _ = curve_parts(e.points, style.head)
@@ -290,4 +326,8 @@ def draw_curved_arrow(context, e, style):
     for p in line[1:]:
         context.line_to(*p)
     context.stroke()
+
+
+def draw_arrow_head(context, e, style):
+    context.set_source_rgb(*unit_rgb("arrow"))
     fill_polygon(context, head_points(e, style))

@@ -1,12 +1,15 @@
 """Rows of items laid out in a picture: structures, "+", arrows, captions and electrons."""
 
 import math
+import re
 
 from .arrows import curved_arrow, ref_numbers, target_point
+from .lint import arrow_problems, element_inks
 from .model import MediaError
 from .scene import (ArrowElement, BracketElement, PlusElement, SpeciesElement,
                     TextElement)
-from .species import angle_gap, best_direction, draw_species, map_index, shifted, species_key
+from .species import (angle_gap, best_direction, box_distance, clear_of_ink, draw_species,
+                      map_index, shifted, species_key, way_angles)
 
 
 class Box:
@@ -25,22 +28,24 @@ class Layout:
         self.font_px = style.font(bond_px)
         self.where = where
 
-    def species_drawing(self, item, arrow_atoms=()):
-        """`arrow_atoms`: the map numbers the row's curved arrows name in this species."""
+    def species_drawing(self, item, arrow_atoms=(), ways=None):
+        """`arrow_atoms`: the map numbers the row's curved arrows name in this species;
+        `ways`: where arrows leave or reach its atoms (see arrow_ways)."""
         # Only a triple-bonded carbon is drawn differently for an arrow (see draw_species).
         arrow_atoms = frozenset(arrow_atoms) if "#" in item["smiles"] else frozenset()
+        ways = ways or {}
         key = (species_key(item), self.bond_px, self.font_px, self.style.bond_line,
-               self.electrons, arrow_atoms)
+               self.electrons, arrow_atoms, tuple(sorted(ways.items())))
         if key not in self.cache:
             self.cache[key] = draw_species(item, self.bond_px, self.font_px,
                                            self.style.bond_line, self.where, self.electrons,
-                                           arrow_atoms)
+                                           arrow_atoms, ways)
         return self.cache[key]
 
-    def measure(self, item, sources=(), arrow_atoms=()):
+    def measure(self, item, sources=(), arrow_atoms=(), ways=None):
         s = self.style
         if "smiles" in item:
-            d = self.species_drawing(item, arrow_atoms)
+            d = self.species_drawing(item, arrow_atoms, ways)
             h, w = d.image.shape[:2]
             drawn = (d.pairs or set(d.maps) & set(sources) or
                      any(spot.radicals for spot in d.spots.values()))
@@ -87,6 +92,7 @@ class Layout:
         """Measures a row; `arrows` are its curved arrows, whose electrons need room."""
         sources = [n for a in arrows for k, n in a["from"].items() if k in ("pair", "electron")]
         named = {n for a in arrows for ref in (a["from"], a["to"]) for n in ref_numbers(ref)}
+        ways = arrow_ways(items, arrows) if self.electrons else {}
         boxes = []
         for item, following in zip(items, list(items[1:]) + [None]):
             if "arrow" in item:
@@ -94,7 +100,7 @@ class Layout:
             if "pairs" in item:
                 raise MediaError(f"{self.where}: {item.get('smiles')} lists its own lone pairs; "
                                  "they come from media/species.json")
-            boxes.append(self.measure(item, sources, named))
+            boxes.append(self.measure(item, sources, named, ways.get(id(item))))
             if following is not None and "smiles" in item and "smiles" in following:
                 if not radical:
                     raise MediaError(
@@ -103,7 +109,7 @@ class Layout:
                         "radicals bond)")
                 # Radicals side by side react with each other: leave room for the bond that
                 # forms between them.
-                boxes.append(Box({}, self.bond_px, 0, 0))
+                boxes.append(Box({}, RADICAL_GAP * self.bond_px, 0, 0))
         width = sum(b.width for b in boxes)
         above = max(b.above for b in boxes)
         below = max(b.below for b in boxes)
@@ -168,6 +174,53 @@ class Layout:
                                             size, "black", formula=is_formula(item)))
             x += box.width
         return elements, species
+
+
+# Bond lengths between two radicals that bond: room for two half-arrows that meet there.
+RADICAL_GAP = 2.0
+
+
+def arrow_ways(items, arrows, arriving_only=False):
+    """For each species of a row's starting side (by id), map number -> the ways curved
+    arrows leave that atom's electrons or reach it, which its charge and lone pairs keep
+    out of: ("row", angle) toward another species along the row, ("atom", n) toward atom n
+    of its own, ("hairpin", n, bend) for a bond's electrons going from atom n to it,
+    bulging to the side `bend` names.
+    `arriving_only`: only the ways in which arrows reach atoms."""
+    owner = {}
+    for k, item in enumerate(items):
+        if "arrow" in item:
+            break
+        if "smiles" in item:
+            for number in map(int, re.findall(r":(\d+)\]", item["smiles"])):
+                owner[number] = k
+    found = {}
+
+    def add(number, way):
+        ways = found.setdefault(id(items[owner[number]]), {})
+        ways[number] = tuple(sorted(set(ways.get(number, ())) | {way}))
+
+    def toward(number, other):
+        if owner[other] == owner[number]:
+            return ("atom", other)
+        return ("row", 0.0 if owner[other] > owner[number] else math.pi)
+
+    for arrow in arrows:
+        source, target = arrow["from"], arrow["to"]
+        numbers = ref_numbers(target)
+        if not all(n in owner for n in ref_numbers(source) + numbers):
+            continue
+        start = source.get("pair", source.get("electron"))
+        if start is not None and not arriving_only:
+            add(start, toward(start, numbers[0]))
+        if "atom" in target:
+            end = target["atom"]
+            if "bond" in source and end in source["bond"]:
+                add(end, ("hairpin", next(n for n in source["bond"] if n != end),
+                          arrow.get("bend", "up")))
+            else:
+                add(end, toward(end, ref_numbers(source)[0]))
+    return found
 
 
 def is_formula(item):
@@ -334,11 +387,13 @@ def row_start(row):
 
 def continued_rows(rows):
     """A row that starts with a reaction arrow goes on from the previous row's product: it
-    is drawn again at the row's start, so the row does not read as a new step from nothing."""
+    is drawn again at the row's start, so the row does not read as a new step from nothing,
+    unless the row says "repeat": false (the product stands just above it, and drawn again
+    it would push that row out of the picture)."""
     result = []
     for row in rows:
         items = row["items"]
-        if result and items and "arrow" in items[0]:
+        if result and items and "arrow" in items[0] and row.get("repeat", True):
             before = result[-1]["items"]
             last_arrow = max([k for k, item in enumerate(before) if "arrow" in item] or [-1])
             product = next((item for item in before[last_arrow + 1:] if "smiles" in item), None)
@@ -397,12 +452,6 @@ class RowAtoms:
 ARROW_ROOM = 18
 
 
-def plus_boxes(elements):
-    """The "+" signs among placed elements, as boxes that curved arrows keep off."""
-    return [(e.x - e.half - 2, e.y - e.half - 2, e.x + e.half + 2, e.y + e.half + 2)
-            for e in elements if isinstance(e, PlusElement)]
-
-
 def centre_pluses(placed, fonts, font_px):
     """Moves each "+" of a row to the middle of the white between the ink on its left and
     on its right (structures with their electrons and notes, coefficients, brackets) at the
@@ -444,6 +493,14 @@ def decorate_row(row, placed, species, layout, where, band):
                 wanted.setdefault((id(element), index), new_want(element, index))["singles"] = \
                     spot.radicals
     arrows = row.get("arrows", [])
+    # Lone pairs leave room where arrows reach their atom.
+    arriving = arrow_ways(row["items"], arrows, arriving_only=True)
+    for item, element in species:
+        for number, ways in arriving.get(id(item), {}).items():
+            index = map_index(element.drawing.maps, number, where)
+            want = wanted.setdefault((id(element), index), new_want(element, index))
+            want["arriving"] = way_angles(index, ways, element.drawing.maps,
+                                          element.drawing.spots)
     for arrow in arrows:
         source = arrow["from"]
         for kind in ("pair", "electron"):
@@ -469,12 +526,14 @@ def decorate_row(row, placed, species, layout, where, band):
     centre_pluses(placed, layout.fonts, font_px)
     obstacles = [element.spot_at(i) for _, element in species for i in element.drawing.spots]
     dots = [dot for _, element in species for dot in element.dots]
-    labels = [shifted(box, element.x, element.y) for _, element in species
-              for spot in element.drawing.spots.values()
-              for box in (spot.box, spot.charge_box) if box is not None] + plus_boxes(placed)
-    labels += [box for _, element in species for note, x, baseline, size in element.notes
-               for box in [layout.fonts.ink_box(note, x, baseline, size)] if box is not None]
+    style, fonts = layout.style, layout.fonts
+    inks = [ink for e in placed for ink in element_inks(e, style, fonts)]
+
+    def judge(arrow):
+        return len(arrow_problems(arrow, inks, style, fonts))
+
     curved = []
+    sides = {}  # the side that an arrow to the place of a new bond bulges to
     for arrow in arrows:
         frame = arrow.get("frame", row["frame"])
         for ref in ("from", "to"):
@@ -483,13 +542,20 @@ def decorate_row(row, placed, species, layout, where, band):
                 if element.frame > frame:
                     raise MediaError(f"{where}: an arrow in frame {frame} uses atom {number} "
                                      f"of a species that appears in frame {element.frame}")
-        curved.append(curved_arrow(arrow, atoms, starts, obstacles, dots, labels, band, layout,
-                                   where, frame))
+        # Two half-arrows that form one bond come from its two sides, heads apart.
+        forming = tuple(sorted(arrow["to"]["between"])) if "between" in arrow["to"] else None
+        drawn, side = curved_arrow(arrow, atoms, starts, obstacles, dots, band, layout, where,
+                                   frame, judge, sides.get(forming))
+        if forming is not None:
+            sides.setdefault(forming, side)
+        curved.append(drawn)
+        inks += element_inks(curved[-1], style, fonts)  # the next arrows keep off this one
     return curved
 
 
 def new_want(element, index):
-    return {"element": element, "index": index, "pairs": 0, "singles": 0, "toward": []}
+    return {"element": element, "index": index, "pairs": 0, "singles": 0, "toward": [],
+            "arriving": []}
 
 
 
@@ -502,7 +568,7 @@ def place_electrons(want, font_px, dot):
     element, index = want["element"], want["index"]
     spot = element.drawing.spots[index]
     cx, cy = element.spot_at(index)
-    occupied = spot.occupied()
+    occupied = spot.occupied() + [(angle, 0.0) for angle in want["arriving"]]
     starts = {}
     groups = []
     for kind, target in want["toward"]:
@@ -520,10 +586,12 @@ def place_electrons(want, font_px, dot):
     spread([o for o, _ in occupied[:len(occupied) - len(free)]], free)
     groups += [(kind, angle) for kind, angle in free]
     dot_gap = max(2.2, 0.2 * font_px)
-    # Dots keep off the charge sign and off the labels of the atoms around.
+    # Dots keep off the charge sign, off the labels of the atoms around and off the glyphs
+    # of their own (the corner of a box would let a dot touch the l of Cl).
     blocked = [shifted(spot.charge_box, element.x, element.y)] + [
         shifted(box, element.x, element.y) for i, other in element.drawing.spots.items()
-        if i != index for box in (other.box, other.charge_box) if box is not None]
+        if i != index for box in (other.box, other.charge_box) if box is not None] + [
+        shifted(box, element.x, element.y) for box in spot.glyphs]
     blocked = [box for box in blocked if box is not None]
     spacing = 4 * dot  # centre to centre: a dot's width of white between two groups
 
@@ -553,7 +621,8 @@ def place_electrons(want, font_px, dot):
         if g < len(want["toward"]):
             starts.setdefault((kind, index, id(element)),
                               ((px + 3 * math.cos(angle), py + 3 * math.sin(angle)),
-                               (math.cos(angle), math.sin(angle))))
+                               (math.cos(angle), math.sin(angle)),
+                               len(element.electrons) - 1))
     return starts
 
 
@@ -582,16 +651,10 @@ OUTWARD = (0.0, 1.5, 3.0, 4.5, 6.0)  # px further from the atom, when no turn is
 DOT_CLEARANCE = 3.5  # from a dot's centre to the nearest ink of a charge sign
 
 
-def box_distance(box, point):
-    left, top, right, bottom = box
-    dx = max(left - point[0], 0.0, point[0] - right)
-    dy = max(top - point[1], 0.0, point[1] - bottom)
-    return math.hypot(dx, dy)
-
-
 def place_note(element, index, note, layout):
-    """A small note at an atom (a delta sign), clear of its bonds, electrons and labels: in
-    the freest direction if it is clear there, else in the next freest that is."""
+    """A small note at an atom (a delta sign), clear of its bonds, electrons, labels and
+    other notes (two deltas side by side read as one "δ−δ+"): in the freest direction if it
+    is clear there, else in the next freest that is."""
     font_px = layout.font_px
     spot = element.drawing.spots[index]
     cx, cy = element.spot_at(index)
@@ -603,13 +666,15 @@ def place_note(element, index, note, layout):
     others = [a for a in others if all(angle_gap(a, o) >= NOTE_SPREAD for o, _ in occupied)]
     size = round(font_px * 0.8)
     width = layout.fonts.width(note, size)
-    labels = [shifted(s.box, element.x, element.y) for s in element.drawing.spots.values()
-              if s.box is not None]
+
+    notes = [b for b in (layout.fonts.ink_box(*n) for n in element.notes) if b is not None]
 
     def clear(box):
-        return box is None or (not any(boxes_meet(box, label, 1.0) for label in labels) and
-                               all(box_distance(box, dot) >= layout.style.dot + 1
-                                   for dot in element.dots))
+        return box is None or (
+            clear_of_ink(element.drawing.image, element.drawing.spots,
+                         shifted(box, -element.x, -element.y)) and
+            all(box_distance(box, dot) >= layout.style.dot + 1 for dot in element.dots) and
+            all(boxes_apart(box, other) >= NOTE_GAP for other in notes))
 
     fallback = None
     for angle in [first] + others:
@@ -626,12 +691,12 @@ def place_note(element, index, note, layout):
 
 
 NOTE_TURNS = (30, -30, 60, -60, 90, -90, 120, -120, 150, -150, 180)
+NOTE_GAP = 6  # px between two notes of one structure
 NOTE_SPREAD = math.radians(35)
 
 
-def boxes_meet(a, b, gap):
-    return (min(a[2], b[2]) - max(a[0], b[0]) > -gap and
-            min(a[3], b[3]) - max(a[1], b[1]) > -gap)
+def boxes_apart(a, b):
+    return math.hypot(max(0.0, b[0] - a[2], a[0] - b[2]), max(0.0, b[1] - a[3], a[1] - b[3]))
 
 
 def partial_line(element, ia, ib):

@@ -13,7 +13,7 @@ from .bitmaps import avi_bytes, bmp_bytes
 from .colours import make_palette, quantise
 from .layout import mechanism_frames, overall_scene
 from .describe import clip_text, drawing_text
-from .lint import failures, measure
+from .lint import counts, failures, measure
 from .model import DATA_FOLDER, TABLE_PROGRAM, MediaError, load_reaction, read_reaction_table
 from .render import render, write_png
 from .scene import CLIP_STYLE, DRAWING_STYLE
@@ -40,16 +40,15 @@ def drawing_picture(data, fonts, cache):
 
 
 def clip_pictures(data, fonts, cache):
-    """The clip's frames, and the mechanism rows as laid out (None without a mechanism)."""
     where = f"{data['stem']} clip"
     if data.get("mechanism"):
-        scenes, rows = mechanism_frames(data["mechanism"], data["frames"], CLIP_STYLE, fonts,
-                                        cache, where)
+        scenes, _ = mechanism_frames(data["mechanism"], data["frames"], CLIP_STYLE, fonts,
+                                     cache, where)
         return [Picture(scene, k, quantise(render(scene, k, CLIP_STYLE)))
-                for k, scene in enumerate(scenes)], rows
+                for k, scene in enumerate(scenes)]
     elements = overall_scene(data["overall"], CLIP_STYLE, fonts, cache, where)
     single = Picture(elements, 0, quantise(render(elements, 0, CLIP_STYLE)))
-    return [single] * data["frames"], None
+    return [single] * data["frames"]
 
 
 def write_file(path, data):
@@ -65,12 +64,12 @@ def lint_pictures(name, pictures, style, fonts, report):
     for k, picture in enumerate(pictures):
         figures, problems = measure(picture.elements, picture.frame, picture.indices, style,
                                     fonts)
-        frames.append({"frame": k, "smallest_bond": figures["bond"],
-                       "smallest_label": figures["label"],
-                       "smallest_script": figures["script"],
-                       "smallest_arrow_fraction": figures["arrow"],
-                       "lowest_contrast": figures["contrast"],
-                       "overlaps": len(problems), "problems": problems})
+        frames.append(dict({"frame": k, "smallest_bond": figures["bond"],
+                            "smallest_label": figures["label"],
+                            "smallest_script": figures["script"],
+                            "smallest_arrow_fraction": figures["arrow"],
+                            "lowest_contrast": figures["contrast"],
+                            "problems": problems}, **counts(problems)))
         found += [f"{name} frame {k}: {what}" for what in failures(figures, problems)]
     report[name] = frames
     return found
@@ -83,8 +82,8 @@ def make_reaction(stem, frame_count, out, preview, refuse):
     try:
         data = load_reaction(stem, frame_count)
         drawing = drawing_picture(data, fonts, cache)
-        frames, rows = clip_pictures(data, fonts, cache)
-        texts = (drawing_text(data), clip_text(data, rows))
+        frames = clip_pictures(data, fonts, cache)
+        texts = (drawing_text(data), clip_text(data))
     except (KeyError, TypeError, ValueError) as error:  # ValueError: also bad JSON
         raise MediaError(f"{stem}: malformed data ({type(error).__name__}: {error})")
     report = {}

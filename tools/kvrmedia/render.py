@@ -34,19 +34,11 @@ def render(elements, frame, style):
     context.set_line_cap(cairo.LINE_CAP_BUTT)
     for e in visible:
         if isinstance(e, SpeciesElement):
-            context.set_source_rgb(*unit_rgb("black"))
-            for x, y in e.dots:
-                context.arc(x, y, style.dot, 0, 2 * math.pi)
-                context.fill()
+            draw_dots(context, e.dots, style)
             for note, x, y, size in e.notes:
                 draw_text(context, note, x, y, size, "black")
-            for (ax, ay), (bx, by) in e.dashes:
-                context.set_line_width(1.5)
-                context.set_dash([3.0, 2.5])
-                context.move_to(ax, ay)
-                context.line_to(bx, by)
-                context.stroke()
-                context.set_dash([])
+            for dash in e.dashes:
+                draw_dash(context, dash)
         elif isinstance(e, TextElement):
             draw_text(context, e.markup, e.x, e.baseline, e.size, e.colour)
         elif isinstance(e, ArrowElement):
@@ -59,6 +51,25 @@ def render(elements, frame, style):
             draw_curved_arrow(context, e, style)
     surface.flush()
     return canvas[:, :, 2::-1].copy()
+
+
+def draw_dots(context, dots, style):
+    context.set_source_rgb(*unit_rgb("black"))
+    for x, y in dots:
+        context.arc(x, y, style.dot, 0, 2 * math.pi)
+        context.fill()
+
+
+def draw_dash(context, dash):
+    """The dashed second line of a partial double bond."""
+    (ax, ay), (bx, by) = dash
+    context.set_source_rgb(*unit_rgb("black"))
+    context.set_line_width(1.5)
+    context.set_dash([3.0, 2.5])
+    context.move_to(ax, ay)
+    context.line_to(bx, by)
+    context.stroke()
+    context.set_dash([])
 
 
 def draw_plus(context, e, style):

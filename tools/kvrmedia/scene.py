@@ -58,9 +58,15 @@ class BracketElement(Element):
 
 
 class CurvedArrowElement(Element):
-    def __init__(self, frame, points, single):
+    def __init__(self, frame, points, single, source=None, target=None):
         super().__init__(frame)
         self.points, self.single = points, single
+        # Where its electrons come from: ("pair" or "electron", species element, atom index,
+        # index of the electron group drawn there), or ("bond", species element, (a, b)).
+        self.source = source
+        # Where they go: ("atom", species element, atom index), ("bond", species element,
+        # (a, b)), or ("between", (species element, atom index), (species element, atom index)).
+        self.target = target
 
 
 class Style:

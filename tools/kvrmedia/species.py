@@ -8,7 +8,7 @@ import re
 import cairo
 import numpy as np
 from rdkit import Chem
-from rdkit.Chem import rdDepictor
+from rdkit.Chem import rdCIPLabeler, rdDepictor
 from rdkit.Chem.Draw import rdMolDraw2D
 from rdkit.Geometry import Point2D
 
@@ -81,6 +81,7 @@ class AtomSpot:
         self.x, self.y = x, y
         self.neighbours = []  # directions (radians, y down) of the drawn bonds
         self.box = None  # (left, top, right, bottom) of the label's glyphs
+        self.glyphs = []  # the box of each of its glyphs
         self.glyph = None  # that of the atom's own letters in it (the O of OH2, the C of H3C)
         self.h_side = None  # direction the label's H letters extend to
         self.charge_direction = None  # where the charge sign was written
@@ -120,8 +121,16 @@ class AtomSpot:
     def shift(self, dx, dy):
         self.x, self.y = self.x + dx, self.y + dy
         self.box = shifted(self.box, dx, dy)
+        self.glyphs = [shifted(g, dx, dy) for g in self.glyphs]
         self.glyph = shifted(self.glyph, dx, dy)
         self.charge_box = shifted(self.charge_box, dx, dy)
+
+
+def box_distance(box, point):
+    left, top, right, bottom = box
+    dx = max(left - point[0], 0.0, point[0] - right)
+    dy = max(top - point[1], 0.0, point[1] - bottom)
+    return math.hypot(dx, dy)
 
 
 def shifted(box, dx, dy):
@@ -142,6 +151,7 @@ class SpeciesDrawing:
         self.maps = maps  # map number -> atom index
         self.bonds = bonds  # set of frozenset({index, index}) (drawn or partial bonds)
         self.extra = extra  # pixels kept free around the image (brackets)
+        self.inks = None  # its labels', charges' and bonds' pixels, as the lint reads them
 
 
 def species_key(item):
@@ -159,6 +169,10 @@ def build_mol(item, where):
             if n in maps:
                 raise MediaError(f"{where}: map number {n} used twice in {item['smiles']}")
             maps[n] = atom.GetIdx()
+    for key, _ in WEDGES:
+        for pair in item.get(key, []):
+            for number in pair:
+                map_index(maps, number, where)
     rw = Chem.RWMol(mol)
     for a, b in item.get("partial", []):
         rw.AddBond(map_index(maps, a, where), map_index(maps, b, where), Chem.BondType.ZERO)
@@ -224,6 +238,59 @@ def layout_2d(frag, item, frag_maps):
         conf.SetAtomPosition(i, (x, y, 0.0))
 
 
+WEDGES = (("wedge", Chem.BondDir.BEGINWEDGE), ("hash", Chem.BondDir.BEGINDASH))
+
+
+def set_wedges(frag, item, frag_maps, where):
+    """The wedges and hashes the data names ([centre, neighbour] map numbers), in place of
+    the drawer's own choice: a planar cation seen edge-on has none of its own, and a new
+    stereocentre reads best on its new bond. At a stereocentre they must draw the SMILES'
+    configuration; its tag is then cleared for the drawer, which would add a wedge of its
+    own."""
+    named = [(pair, direction) for key, direction in WEDGES for pair in item.get(key, [])]
+    named = [(pair, direction) for pair, direction in named if pair[0] in frag_maps]
+    if not named:
+        return frag
+    rw = Chem.RWMol(frag)
+    centres = set()
+    for (a, b), direction in named:
+        ia, ib = frag_maps[a], map_index(frag_maps, b, where)
+        bond = rw.GetBondBetweenAtoms(ia, ib)
+        if bond is None or bond.GetBondType() != Chem.BondType.SINGLE:
+            raise MediaError(f"{where}: a wedge or hash {a}-{b} is not a single bond")
+        if bond.GetBeginAtomIdx() != ia:  # the narrow end is the bond's first atom
+            rw.RemoveBond(ib, ia)
+            rw.AddBond(ia, ib, Chem.BondType.SINGLE)
+            bond = rw.GetBondBetweenAtoms(ia, ib)
+        bond.SetBondDir(direction)
+        centres.add((a, ia))
+    wedged = rw.GetMol()
+    # A centre the SMILES leaves open (a planar cation) has no configuration to check.
+    centres = {(a, ia) for a, ia in centres
+               if frag.GetAtomWithIdx(ia).GetChiralTag() != Chem.ChiralType.CHI_UNSPECIFIED}
+    if not centres:
+        return wedged
+    wanted, drawn = cip_labels(frag), cip_labels(wedged, from_wedges=True)
+    for a, ia in sorted(centres):
+        if wanted.get(ia) != drawn.get(ia):
+            raise MediaError(f"{where}: the wedges at atom {a} draw {drawn.get(ia) or 'no'} "
+                             f"configuration, the SMILES says {wanted.get(ia) or 'none'}")
+        wedged.GetAtomWithIdx(ia).SetChiralTag(Chem.ChiralType.CHI_UNSPECIFIED)
+    return wedged
+
+
+def cip_labels(mol, from_wedges=False):
+    """Atom index -> "R" or "S", from the SMILES' tags or from the drawn wedges."""
+    copy = Chem.Mol(mol)
+    if from_wedges:
+        for atom in copy.GetAtoms():
+            atom.SetChiralTag(Chem.ChiralType.CHI_UNSPECIFIED)
+        Chem.AssignChiralTypesFromBondDirs(copy)
+    copy.UpdatePropertyCache(strict=False)
+    rdCIPLabeler.AssignCIPLabels(copy)
+    return {a.GetIdx(): a.GetProp("_CIPCode") for a in copy.GetAtoms() if a.HasProp("_CIPCode")}
+
+
 def draw_fragment(frag, bond_px, font_px, line_px):
     """One connected piece, cropped to its ink: image, atom centres and label boxes."""
     conf = frag.GetConformer()
@@ -242,7 +309,7 @@ def draw_fragment(frag, bond_px, font_px, line_px):
     points = [drawer.GetDrawCoords(i) for i in range(frag.GetNumAtoms())]
     for i, boxes in glyphs.items():
         if frag.GetAtomWithIdx(i).GetAtomicNum() == 53:
-            add_serifs(image, boxes)
+            boxes = glyphs[i] = add_serifs(image, boxes)
         for neighbour in frag.GetAtomWithIdx(i).GetNeighbors():
             a, b = points[i], points[neighbour.GetIdx()]
             clear_scripts(image, (a.x, a.y), (b.x, b.y), boxes, line_px)
@@ -291,7 +358,8 @@ def clear_scripts(image, start, end, glyphs, line_px):
 
 def add_serifs(image, glyphs):
     """Bars across the top and foot of an iodine's I, which is otherwise a bare stroke that
-    reads as a bond (PI3, I-I)."""
+    reads as a bond (PI3, I-I); returns the glyphs' boxes with the bars."""
+    boxes = []
     for left, top, right, bottom in glyphs:
         if right - left < 0.3 * (bottom - top):
             colour = np.array(rgb_of(element_colour(53)), np.uint8)
@@ -299,6 +367,9 @@ def add_serifs(image, glyphs):
             x0, x1 = round(left - 1.2 * stem), round(right + 1.2 * stem)
             for y in (round(top), round(bottom) - stem):
                 image[y:y + stem, max(0, x0):x1] = colour
+            left, right = min(left, x0), max(right, x1)
+        boxes.append((left, top, right, bottom))
+    return boxes
 
 
 def own_glyph(glyphs, point, letters):
@@ -320,10 +391,12 @@ def label_sizes(glyphs):
     return label, min(scripts or [label])
 
 
-def draw_species(item, bond_px, font_px, line_px, where, electrons=False, arrow_atoms=()):
+def draw_species(item, bond_px, font_px, line_px, where, electrons=False, arrow_atoms=(),
+                 ways=None):
     """A species' picture, its pieces side by side, with what electrons and arrows need;
     `electrons`: whether its lone pairs will be drawn; `arrow_atoms`: the map numbers that
-    curved arrows name in it."""
+    curved arrows name in it; `ways`: map number -> where arrows leave or reach the atom
+    (see way_angles), kept clear of its charge."""
     mol, maps = build_mol(item, where)
     mark_shown_carbons(mol, item, arrow_atoms)
     frag_lists = Chem.GetMolFrags(mol, asMols=False, sanitizeFrags=False)
@@ -336,6 +409,7 @@ def draw_species(item, bond_px, font_px, line_px, where, electrons=False, arrow_
         order = sorted(indices)  # RemoveAtom keeps the remaining atoms in order
         frag_maps = {n: order.index(i) for n, i in maps.items() if i in indices}
         layout_2d(frag, item, frag_maps)
+        frag = set_wedges(frag, item, frag_maps, where)
         image, points, glyphs = draw_fragment(frag, bond_px, font_px, line_px)
         pieces.append((order, frag, image, points, glyphs))
     # Ions side by side (Na+ I-) leave room for the lone pairs drawn between them.
@@ -352,6 +426,7 @@ def draw_species(item, bond_px, font_px, line_px, where, electrons=False, arrow_
             if local in glyphs:
                 left, top, right, bottom = union(glyphs[local])
                 spot.box = (left + x, top + y, right + x, bottom + y)
+                spot.glyphs = [shifted(g, x, y) for g in glyphs[local]]
                 symbol = frag.GetAtomWithIdx(local).GetSymbol()
                 # A condensed group (*) has no one atom of its own: it is its whole label.
                 spot.glyph = spot.box if symbol == "*" else shifted(
@@ -371,7 +446,9 @@ def draw_species(item, bond_px, font_px, line_px, where, electrons=False, arrow_
     # A transition state's partial bonds leave its electron count open: no lone pairs there.
     pairs = {} if item.get("ts") or not electrons else {
         a.GetIdx(): lone_pairs(a) for a in mol.GetAtoms() if lone_pairs(a)}
-    canvas = draw_charges(canvas, mol, spots, font_px)
+    taken = {maps[n]: way_angles(maps[n], w, maps, spots) for n, w in (ways or {}).items()
+             if n in maps}
+    canvas = draw_charges(canvas, mol, spots, font_px, taken)
     extra = 10 if item.get("ts") else 0
     lengths = [math.hypot(spots[a].x - spots[b].x, spots[a].y - spots[b].y)
                for a, b in (tuple(bond) for bond in bonds)]
@@ -383,26 +460,84 @@ def charge_text(charge):
     return sign if abs(charge) == 1 else f"{abs(charge)}{sign}"
 
 
-def charge_place(spot, extents, size, font_px):
-    """Where a charge goes beside a label: its upper right, unless a bond runs there (as
-    from the C of C#O), then its upper left, above it or its lower right."""
-    left, top, right, bottom = spot.box
+def charge_places(spot, extents, size, font_px):
+    """Where a charge may go, best first, as (x, baseline): beside a label its upper right,
+    then its upper left, above it, below it, its lower right or its lower left (where it
+    reads as a subscript); then (and
+    beside a bare carbon) all around, the freest directions first, a little further out at
+    each round."""
     w, h = extents.x_advance, size * 0.75
-    places = [(right + 1, top + 0.5 * size), (left - w - 1, top + 0.5 * size),
-              ((left + right - w) / 2, top - 1), (right + 1, bottom + 0.3 * size)]
-    for x, baseline in places:
-        rect = (x - 1, baseline - h - 1, x + w + 1, baseline + 1)
-        crossed = any(rect[0] <= spot.x + t * math.cos(a) <= rect[2] and
-                      rect[1] <= spot.y + t * math.sin(a) <= rect[3]
-                      for a in spot.neighbours for t in range(0, 3 * font_px))
-        if not crossed:
-            return x, baseline
-    return places[0]
+    places = []
+    if spot.box is not None:
+        left, top, right, bottom = spot.box
+        places = [(right + 1, top + 0.5 * size), (left - w - 1, top + 0.5 * size),
+                  ((left + right - w) / 2, top - 1), ((left + right - w) / 2, bottom + h + 1),
+                  (right + 1, bottom + 0.3 * size), (left - w - 1, bottom + 0.3 * size)]
+    first = best_direction(spot.occupied(), -math.pi / 4)
+    turns = sorted(range(-180, 180, 15), key=abs)
+    for out in (0, 1.5, 3, 4.5, 6):
+        for turn in turns:
+            angle = first + math.radians(turn)
+            c, s = math.cos(angle), math.sin(angle)
+            if spot.box is None:
+                reach = 0.6 * font_px + out
+            else:  # just off the label, by the charge's half-size in this direction
+                reach = spot.radius(angle, font_px) + 0.5 * (abs(c) * w + abs(s) * h) + out
+            cx, cy = spot.x + reach * c, spot.y + reach * s
+            places.append((cx - w / 2, cy + 0.36 * size))
+    return places
 
 
-def draw_charges(canvas, mol, spots, font_px):
-    """Writes each charge beside its atom's label (see charge_place) or beside a bare carbon,
-    then crops the image again; moves the spots with the crop."""
+CLEARANCE = 2  # px of white between a charge or note and the bond lines around it
+
+
+def clear_of_ink(image, spots, rect):
+    """Whether a sign's box `rect` (a charge, a note) keeps off every label and, by
+    CLEARANCE, off any other ink of the species' picture (bond lines, charges)."""
+    glyphs = [g for spot in spots.values() for g in spot.glyphs]
+    if any(min(rect[2], g[2]) > max(rect[0], g[0]) - CLEARANCE and
+           min(rect[3], g[3]) > max(rect[1], g[1]) - CLEARANCE for g in glyphs):
+        return False
+    height, width = image.shape[:2]
+    m = CLEARANCE
+    x0, y0 = max(0, math.floor(rect[0] - m)), max(0, math.floor(rect[1] - m))
+    x1, y1 = min(width, math.ceil(rect[2] + m)), min(height, math.ceil(rect[3] + m))
+    ink = image[y0:y1, x0:x1, :3].min(axis=2) < 200
+    for g in glyphs:  # a label's own ink may come near: its box keeps the charge off it
+        gx0, gy0 = max(x0, math.floor(g[0]) - 1), max(y0, math.floor(g[1]) - 1)
+        gx1, gy1 = min(x1, math.ceil(g[2]) + 1), min(y1, math.ceil(g[3]) + 1)
+        if gx1 > gx0 and gy1 > gy0:
+            ink[gy0 - y0:gy1 - y0, gx0 - x0:gx1 - x0] = False
+    return not ink.any()
+
+
+def way_angles(index, ways, maps, spots):
+    """The directions (radians, y down) from atom `index` in which curved arrows leave or
+    reach it: ("row", angle) as given, ("atom", n) toward atom n, ("hairpin", n, bend) beside
+    the bond to atom n, on the side where such an arrow bulges."""
+    angles = []
+    here = spots[index]
+    for kind, value, *bend in ways:
+        if kind == "row":
+            angles.append(value)
+            continue
+        there = spots[maps[value]]
+        toward = math.atan2(there.y - here.y, there.x - here.x)
+        if kind == "atom":
+            angles.append(toward)
+        else:
+            sides = (toward - math.radians(70), toward + math.radians(70))
+            along = {"up": math.sin, "down": lambda a: -math.sin(a),
+                     "left": math.cos, "right": lambda a: -math.cos(a)}[bend[0]]
+            angles.append(min(sides, key=along))
+    return angles
+
+
+def draw_charges(canvas, mol, spots, font_px, ways):
+    """Writes each charge beside its atom's label or beside a bare carbon, at the first of
+    its places (see charge_places) that is clear and not in the way of arrows that leave or
+    reach the atom (`ways`: atom index -> their directions); then crops the image again and
+    moves the spots with the crop."""
     charged = [a for a in mol.GetAtoms() if a.GetFormalCharge()]
     if not charged:
         return canvas
@@ -422,20 +557,31 @@ def draw_charges(canvas, mol, spots, font_px):
     for atom in charged:
         spot = spots[atom.GetIdx()]
         text = charge_text(atom.GetFormalCharge())
-        extents = context.text_extents(text)
-        if spot.box is not None:
-            x, baseline = charge_place(spot, extents, size, font_px)
-        else:
-            angle = best_direction([(n, 0.0) for n in spot.neighbours], -math.pi / 4)
-            cx = spot.x + 0.6 * font_px * math.cos(angle)
-            cy = spot.y + 0.6 * font_px * math.sin(angle)
-            x, baseline = cx - extents.x_advance / 2, cy + 0.36 * size
-        centre = (x + extents.x_bearing + extents.width / 2,
-                  baseline + extents.y_bearing + extents.height / 2)
-        spot.charge_direction = math.atan2(centre[1] - spot.y, centre[0] - spot.x)
-        spot.charge_box = (x + extents.x_bearing, baseline + extents.y_bearing,
-                           x + extents.x_bearing + extents.width,
-                           baseline + extents.y_bearing + extents.height)
+        e = context.text_extents(text)
+        places = charge_places(spot, e, size, font_px)
+
+        def box_at(place):
+            x, baseline = place
+            return (x + e.x_bearing, baseline + e.y_bearing, x + e.x_bearing + e.width,
+                    baseline + e.y_bearing + e.height)
+
+        def direction(place):
+            box = box_at(place)
+            return math.atan2((box[1] + box[3]) / 2 - spot.y, (box[0] + box[2]) / 2 - spot.x)
+
+        # Out of the way of the arrows (60 degrees off where they leave or arrive), and
+        # between the bonds rather than beside one, where a minus reads as a second line.
+        places = [p for p in places
+                  if all(angle_gap(direction(p), way) >= math.radians(60)
+                         for way in ways.get(atom.GetIdx(), ()))] or places
+        places = [p for p in places
+                  if all(angle_gap(direction(p), bond) >= math.radians(45)
+                         for bond in spot.neighbours)] or places
+        surface.flush()
+        x, baseline = next((p for p in places if clear_of_ink(bgra, spots, box_at(p))),
+                           places[0])
+        spot.charge_box = box_at((x, baseline))
+        spot.charge_direction = direction((x, baseline))
         spot.charge_px = size
         context.set_source_rgb(*unit_rgb(element_colour(atom.GetAtomicNum())))
         context.move_to(x, baseline)

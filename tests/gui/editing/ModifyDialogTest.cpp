@@ -21,10 +21,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -575,9 +577,9 @@ TEST_F(ModifyDialogTest, ResetAllInTheTemplateScopeBringsBackTheTable) {
     EXPECT_EQ(Showing(), TableRxn("et_oxacd"));
     EXPECT_EQ(Enabled(), (Buttons{false, false, true}));
 
+    // No edit is left to keep, so closing writes no file.
     CloseButton()->click();
-    EXPECT_TRUE(home.folder.exists(kEdits));
-    EXPECT_EQ(home.folder.read(kEdits), "");
+    EXPECT_FALSE(home.folder.exists(kEdits));
 }
 
 TEST_F(ModifyDialogTest, AGroupThatLostItsLastReactionIsGoneAtTheNextOpening) {
@@ -639,6 +641,22 @@ TEST_P(ModifyDialogCloseTest, WritesTheSession) {
                                         "et_willm:Details=New\r\n");
     EXPECT_TRUE(WithSessionEdits().empty());
     EXPECT_TRUE(boxes.shown.empty());
+}
+
+// A student's own file that the edits file's name leads to is no file of edits: closing
+// without an edit leaves it as it is.
+TEST_P(ModifyDialogCloseTest, WithoutAnEditLeavesTheFileItsNameLeadsTo) {
+    const TempFolder elsewhere;
+    const std::string notes = "Monday: ethers\nTuesday: alkoxides\n";
+    elsewhere.write("notes.txt", notes);
+    ASSERT_EQ(symlink(elsewhere.file("notes.txt").c_str(), home.folder.file(kEdits).c_str()), 0);
+    ls = std::make_unique<LList>(*home.options);
+    Open();
+    CloseBy(GetParam());
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(elsewhere.read("notes.txt"), notes);
+    EXPECT_TRUE(std::filesystem::is_symlink(home.folder.file(kEdits)));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWay, ModifyDialogCloseTest, ::testing::Values("Close", "Esc", "Box"));

@@ -1,7 +1,9 @@
 // The media our generator draws load through the program's own loaders: every drawing at
-// 500 x 150 with a palette, every clip with exactly its reaction's frame count.
+// 500 x 150 with a palette, every clip with exactly its reaction's frame count, and their
+// words one line a frame, none cut.
 #include "catalogue/LList.h"
 #include "platform/Files.h"
+#include "platform/MediaWords.h"
 #include "platform/gui/AnimationControl.h"
 #include "platform/gui/Dib.h"
 #include "support/TestHome.h"
@@ -38,6 +40,20 @@ TEST(GeneratedMediaTest, EveryReactionHasADrawingAndAClipOfItsLength) {
     }
     // Clips of one frame, and those still waiting for their mechanism, repeat one picture.
     EXPECT_GT(withMechanism, 0);
+}
+
+TEST(GeneratedMediaTest, EveryReactionsWordsReadWholeOneLineAFrame) {
+    TestHome home;
+    LList ls(*home.options);
+    for (const Node& p : ls.Reactions()) {
+        const std::string stem = p.fileName.str();
+        SCOPED_TRACE(stem);
+        EXPECT_FALSE(ReadDrawingWords(JoinPath(KVR_MEDIA_DIR "/dib", stem + ".txt")).empty());
+        const auto lines = ReadFrameCaptions(JoinPath(KVR_MEDIA_DIR "/avi", stem + ".txt"));
+        EXPECT_EQ(lines.size(), static_cast<std::size_t>(p.frames));
+        for (const std::string& line : lines)
+            EXPECT_LT(line.size(), kMaxMediaLineBytes) << "cut: " << line;
+    }
 }
 
 } // namespace

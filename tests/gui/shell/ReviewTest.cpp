@@ -7,6 +7,7 @@
 #include "shell/KVRFrameWin.h"
 #include "shell/KvrApp.h"
 #include "shell/MainDialog.h"
+#include "support/FileSizeLimit.h"
 #include "support/MessageRecorder.h"
 #include "support/PagePart.h"
 #include "support/TestHome.h"
@@ -167,15 +168,42 @@ TEST_F(ReviewTest, KeysGradeOnlyOnceNameAndDrawingShowAndOpenTheNextReaction) {
 TEST_F(ReviewTest, AReviewThatCannotBeWrittenIsReportedAndTheReactionStays) {
     home.options->showGroupAndName = true;
     home.options->showReaction = true;
-    home.folder.makeFolder("kalv_review.log");
+    const std::string logged = "2026-03-01T09:00:00Z ah_alkox Good\r\n";
+    home.folder.write("kalv_review.log", logged);
     Start();
     Load({"ah_acbas", "ah_alkox"});
-    Press(Qt::Key_3);
-    EXPECT_EQ(Texts(), (std::vector<std::string>{
-                           "Review log: The review could not be written to kalv_review.log "
-                           "and was not counted."}));
-    EXPECT_EQ(Current(), "ah_acbas");
-    EXPECT_EQ(StudyLine(), "");
+    const struct {
+        const char* what;
+        bool folderAtTheName;
+        // Room for part of the line only: the signal sent past the limit must not end
+        // the program with the line cut.
+        std::optional<rlim_t> sizeLimit;
+    } cases[] = {
+        {"past the file-size limit", false, logged.size() + 10},
+        {"a folder at its name", true, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.folderAtTheName) {
+            ASSERT_TRUE(RemoveFile(home.folder.file("kalv_review.log")));
+            home.folder.makeFolder("kalv_review.log");
+        }
+        boxes.shown.clear();
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.sizeLimit)
+                limit.emplace(*c.sizeLimit);
+            Press(Qt::Key_3);
+        }
+        EXPECT_EQ(Texts(), (std::vector<std::string>{
+                               "Review log: The review could not be written to kalv_review.log "
+                               "and was not counted."}));
+        EXPECT_EQ(Current(), "ah_acbas");
+        EXPECT_EQ(StudyLine(), "");
+        if (!c.folderAtTheName) {
+            EXPECT_EQ(home.folder.read("kalv_review.log"), logged);
+        }
+    }
 }
 
 TEST_F(ReviewTest, ReviewsFollowAHomeChangedInTheOptions) {
