@@ -447,6 +447,8 @@ void KvrApp::FollowStudyHome() {
         return;
     studyHome = options.kvr_path.str();
     study = std::make_unique<Study>(studyHome, ls, clock);
+    // The grades given were written to the other home's log.
+    givenGrades.clear();
 }
 
 bool KvrApp::CanGrade() const {
@@ -496,8 +498,7 @@ std::string KvrApp::DueListDone() const {
         return "All due reactions studied; " + std::to_string(due.stems.size()) +
                " more due now (Review > Study due reactions).";
     }
-    if (!due.nextDue)
-        return "All due reactions studied.";
+    // The set holds what the due list held, so one of it falls due next.
     return "All due reactions studied; the next is due on " +
            ShownTime(*due.nextDue).toStdString() + ".";
 }
