@@ -3,9 +3,11 @@
 #include "review/ReviewTime.h"
 
 #include <array>
+#include <cstdint>
 
-// The student's grade after a reveal, numbered as the keys 1 to 4.
-enum class Grade { Again = 1, Hard = 2, Good = 3, Easy = 4 };
+// The student's grade after a reveal, numbered as the keys 1 to 4. A byte, so that a review
+// of a long log takes 16 bytes.
+enum class Grade : std::uint8_t { Again = 1, Hard = 2, Good = 3, Easy = 4 };
 
 // "Again", "Hard", "Good" or "Easy".
 const char* GradeName(Grade grade);

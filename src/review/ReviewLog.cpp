@@ -48,12 +48,13 @@ bool IsStem(std::string_view text) {
     return true;
 }
 
-// A review from one line, its stem a view into the line; nothing when the line is not a
-// review.
+// A review or an undo line from one line, its stem a view into the line; nothing when the
+// line is neither.
 struct ParsedReview {
     ReviewTime time;
     std::string_view stem;
     Grade grade;
+    bool undo;
 };
 std::optional<ParsedReview> ParseReviewLine(std::string_view line, ReviewTimeReader& times) {
     // A time is as long as any other and holds no blank: its field is taken whole.
@@ -73,14 +74,17 @@ std::optional<ParsedReview> ParseReviewLine(std::string_view line, ReviewTimeRea
         return std::nullopt;
     for (const Grade grade : kGrades)
         if (gradeName == kGradeNames[static_cast<std::size_t>(grade) - 1])
-            return ParsedReview{*time, stem, grade};
+            return ParsedReview{*time, stem, grade, false};
+    if (gradeName == kUndoWord)
+        return ParsedReview{*time, stem, Grade::Good, true};
     return std::nullopt;
 }
 
 } // namespace
 
 std::string FormatReviewLine(const ReviewRecord& record) {
-    return FormatReviewTime(record.time) + ' ' + record.stem + ' ' + GradeName(record.grade);
+    return FormatReviewTime(record.time) + ' ' + record.stem + ' ' +
+           (record.undo ? std::string(kUndoWord) : GradeName(record.grade));
 }
 
 std::uint32_t StemTable::Add(std::string_view stem) {
@@ -126,7 +130,7 @@ ReviewLogReading ReadReviewLog(const std::string& path) {
             ++reading.skippedLines;
         else if (const auto review = ParseReviewLine(line, times))
             reading.reviews.push_back(
-                {review->time, reading.stems.Add(review->stem), review->grade});
+                {review->time, reading.stems.Add(review->stem), review->grade, review->undo});
         else if (line.find_first_not_of(" \t\r") != std::string_view::npos)
             ++reading.skippedLines; // an empty line is no review and no damage either
     }

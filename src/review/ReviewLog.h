@@ -14,14 +14,20 @@
 // kalv_review.log in the home folder: one line per review, appended and never rewritten,
 // so that it can be backed up or merged by hand. A line reads
 //   2026-01-31T08:05:00Z ah_acbas Good
-// The grade comes last and no grade name begins another, so a line cut short by a crash
-// never reads as a review.
+// and a grade taken back is a line of its own, which cancels the review of that reaction
+// before it:
+//   2026-01-31T08:05:40Z ah_acbas Undo
+// The grade comes last and no grade name (nor Undo) begins another, so a line cut short by
+// a crash never reads as a review.
 inline constexpr std::string_view kReviewLogName = "kalv_review.log";
+
+inline constexpr std::string_view kUndoWord = "Undo";
 
 struct ReviewRecord {
     ReviewTime time;
     std::string stem;
     Grade grade = Grade::Good;
+    bool undo = false; // an undo line, whose grade means nothing
     bool operator==(const ReviewRecord&) const = default;
 };
 
@@ -53,17 +59,18 @@ private:
     std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> numbers;
 };
 
-// A review with its stem as a number of a StemTable.
+// A review, or an undo line, with its stem as a number of a StemTable.
 struct NumberedReview {
     ReviewTime time;
     std::uint32_t stem = 0;
     Grade grade = Grade::Good;
+    bool undo = false;
 };
 
 struct ReviewLogReading {
     StemTable stems;                     // of the reviews, in the order the file first names them
-    std::vector<NumberedReview> reviews; // in file order
-    int skippedLines = 0;                // neither reviews nor empty
+    std::vector<NumberedReview> reviews; // and undo lines, in file order
+    int skippedLines = 0;                // neither reviews, undo lines nor empty
     // There, but no regular file, or not read to its end; the reviews before what failed
     // are read.
     bool unreadable = false;
@@ -74,7 +81,7 @@ struct ReviewLogReading {
 // carriage returns. A missing log reads as no reviews.
 ReviewLogReading ReadReviewLog(const std::string& path);
 
-// Appends one review and flushes it to disk before returning, under the log's lock.
+// Appends one review (or undo line) and flushes it to disk before returning, under the log's lock.
 // When the last line has no line end (cut by a crash, or edited by hand) the review goes
 // on a line of its own. False when the review could not be written; the file then holds
 // what it held.

@@ -17,7 +17,15 @@ constexpr std::size_t kReviewsWorthThreads = 50'000;
 constexpr std::size_t kMostThreads = 8;
 } // namespace
 
-std::string GradeFeedback(Grade grade, const Card& card) {
+namespace {
+
+struct Wait {
+    long count;
+    const char* unit;
+};
+
+// The wait until the card is due, rounded, in the largest unit that fits.
+Wait RoundedWait(const Card& card) {
     const double wait = static_cast<double>((card.due - card.lastReview).count());
     const struct {
         const char* unit;
@@ -31,10 +39,57 @@ std::string GradeFeedback(Grade grade, const Card& card) {
     for (const auto& unit : units) {
         const long count = std::max(1L, std::lround(wait / unit.seconds));
         if (unit.below == 0 || count < unit.below)
-            return std::string(GradeName(grade)) + ": again in " + std::to_string(count) + ' ' +
-                   unit.unit + (count == 1 ? "" : "s");
+            return {count, unit.unit};
     }
     return {};
+}
+
+std::string Counted(const Wait& wait) {
+    return std::to_string(wait.count) + ' ' + wait.unit + (wait.count == 1 ? "" : "s");
+}
+
+// Each undo line cancels the latest review of its reaction before it that no other undo
+// line has cancelled; the cancelled reviews and the undo lines are removed. The number of
+// undo lines that found nothing to cancel.
+int CancelUndone(std::vector<NumberedReview>& reviews, std::size_t stemCount) {
+    if (std::none_of(reviews.begin(), reviews.end(),
+                     [](const NumberedReview& review) { return review.undo; }))
+        return 0;
+    std::vector<std::vector<std::size_t>> standing(stemCount); // by stem, in replay order
+    std::vector<bool> cancelled(reviews.size());
+    int orphans = 0;
+    for (std::size_t i = 0; i < reviews.size(); ++i) {
+        std::vector<std::size_t>& ofStem = standing[reviews[i].stem];
+        if (!reviews[i].undo) {
+            ofStem.push_back(i);
+            continue;
+        }
+        cancelled[i] = true;
+        if (ofStem.empty()) {
+            ++orphans;
+            continue;
+        }
+        cancelled[ofStem.back()] = true;
+        ofStem.pop_back();
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < reviews.size(); ++i)
+        if (!cancelled[i])
+            reviews[kept++] = reviews[i];
+    reviews.resize(kept);
+    return orphans;
+}
+
+} // namespace
+
+std::string GradeFeedback(Grade grade, const Card& card) {
+    return std::string(GradeName(grade)) + ": again in " + Counted(RoundedWait(card));
+}
+
+std::string ShortWait(const Card& card) {
+    const Wait wait = RoundedWait(card);
+    return std::string_view(wait.unit) == "minute" ? std::to_string(wait.count) + " min"
+                                                   : Counted(wait);
 }
 
 std::vector<std::string> ChosenStems(const LList& ls) {
@@ -55,13 +110,6 @@ Study::Study(std::string homeFolder, const LList& ls, Clock clock)
                        "kalv_review.log could not be read to its end. The reviews not read "
                        "are not counted; the file is left as it is.",
                        "Review log", MsgIcon::Warning);
-    if (reading.skippedLines > 0)
-        ShowMessageBox(nullptr,
-                       std::to_string(reading.skippedLines) +
-                           (reading.skippedLines == 1 ? " line" : " lines") +
-                           " of kalv_review.log could not be read as reviews and "
-                           "were skipped. The file keeps them as they are.",
-                       "Review log", MsgIcon::Warning);
     for (const Node& node : ls.Reactions())
         stems.Add(node.fileName.str());
     tracks.resize(stems.Size());
@@ -79,6 +127,13 @@ Study::Study(std::string homeFolder, const LList& ls, Clock clock)
     };
     if (!std::is_sorted(reviews.begin(), reviews.end(), earlier))
         std::stable_sort(reviews.begin(), reviews.end(), earlier);
+    const int skipped = reading.skippedLines + CancelUndone(reviews, stems.Size());
+    if (skipped > 0)
+        ShowMessageBox(nullptr,
+                       std::to_string(skipped) + (skipped == 1 ? " line" : " lines") +
+                           " of kalv_review.log could not be read as reviews and "
+                           "were skipped. The file keeps them as they are.",
+                       "Review log", MsgIcon::Warning);
     Replay();
 }
 
@@ -115,6 +170,17 @@ void Study::Replay() {
         }
     }
     replayPart(0);
+}
+
+void Study::ReplayCard(std::uint32_t stem) {
+    tracks[stem] = Track{};
+    const NumberedReview* last = nullptr;
+    for (const NumberedReview& review : reviews)
+        if (review.stem == stem)
+            last = &review;
+    for (const NumberedReview& review : reviews)
+        if (review.stem == stem)
+            Apply(review, &review == last);
 }
 
 void Study::Apply(const NumberedReview& review, bool lastOfItsCard) {
@@ -168,9 +234,52 @@ std::optional<Card> Study::Record(std::string_view stem, Grade grade) {
         return std::nullopt;
     const std::uint32_t number = stems.Add(stem);
     tracks.resize(stems.Size());
-    reviews.push_back({now, number, grade});
-    Apply(reviews.back(), true);
+    // In time order, as a start replays the log: a clock set back puts the review before
+    // the later ones, and the card is worked out again.
+    const auto at = std::upper_bound(
+        reviews.begin(), reviews.end(), now,
+        [](ReviewTime time, const NumberedReview& review) { return time < review.time; });
+    const bool last = at == reviews.end();
+    reviews.insert(at, {now, number, grade});
+    recorded.push_back({now, number, grade});
+    if (last)
+        Apply(reviews.back(), true);
+    else
+        ReplayCard(number);
     return tracks[number].card;
+}
+
+bool Study::Undo(std::string_view stem) {
+    const std::optional<std::uint32_t> number = stems.Find(stem);
+    const auto given = std::find_if(recorded.rbegin(), recorded.rend(),
+                                    [&](const auto& review) { return review.stem == number; });
+    if (given == recorded.rend())
+        return false;
+    // At the time of the review it cancels: a replay in time order, equal times in file
+    // order, then meets that review last of its reaction before the undo line, whatever
+    // else the log holds.
+    ReviewRecord line{given->time, std::string(stem)};
+    line.undo = true;
+    if (!AppendReview(LogPath(), line))
+        return false;
+    const auto at = std::find_if(
+        std::make_reverse_iterator(std::upper_bound(
+            reviews.begin(), reviews.end(), given->time,
+            [](ReviewTime time, const NumberedReview& review) { return time < review.time; })),
+        reviews.rend(), [&](const NumberedReview& review) { return review.stem == *number; });
+    reviews.erase(std::next(at).base());
+    recorded.erase(std::next(given).base());
+    ReplayCard(*number);
+    return true;
+}
+
+std::array<Card, 4> Study::WhatEachGradeGives(std::string_view stem) const {
+    const Card card = CardOf(stem);
+    const ReviewTime now = Now();
+    std::array<Card, 4> cards;
+    for (const Grade grade : {Grade::Again, Grade::Hard, Grade::Good, Grade::Easy})
+        cards[static_cast<std::size_t>(grade) - 1] = scheduler.Review(card, now, grade);
+    return cards;
 }
 
 DueList Study::Due(const std::vector<std::string>& set) const {
@@ -212,6 +321,7 @@ DueList Study::Due(const std::vector<std::string>& set) const {
         if (!fresh.empty() && (!nextDue || tomorrow < *nextDue))
             nextDue = tomorrow;
         list.nextDue = nextDue;
+        list.newUsedUp = !fresh.empty();
     }
     return list;
 }

@@ -22,6 +22,9 @@ struct DueList {
     // When the list is empty: the first moment one of the set falls due (a new one may be
     // started the next day once today's new ones are used up); nothing when the set is empty.
     std::optional<ReviewTime> nextDue;
+    // When the list is empty: the set has reactions never reviewed, but today's new ones are
+    // used up. Otherwise every reaction of the set has been started.
+    bool newUsedUp = false;
 };
 
 struct StatusCounts {
@@ -64,6 +67,9 @@ struct Progress {
 // the card is due in minutes, hours, days, months or years, rounded.
 std::string GradeFeedback(Grade grade, const Card& card);
 
+// The same wait, shorter, as a grade's preview shows it: "1 min", "10 min", "4 days".
+std::string ShortWait(const Card& card);
+
 // The stems of the chosen reactions in list order: the set a study starts from.
 std::vector<std::string> ChosenStems(const LList& ls);
 
@@ -73,8 +79,9 @@ std::vector<std::string> ChosenStems(const LList& ls);
 class Study {
 public:
     // Reads the settings and the log of `homeFolder`; a log with lines that are not
-    // reviews gets one notice for the whole file. Reviews of stems that no reaction of
-    // `ls` has stay in the file and count nowhere.
+    // reviews gets one notice for the whole file, undo lines that find no review to cancel
+    // included. Reviews of stems that no reaction of `ls` has stay in the file and count
+    // nowhere.
     Study(std::string homeFolder, const LList& ls, Clock clock = SystemNow);
 
     ReviewTime Now() const { return clock(); }
@@ -90,6 +97,13 @@ public:
     // Records a review now, on disk before it returns; the card after it, or nothing when
     // the log could not be written (the review is then not counted).
     std::optional<Card> Record(std::string_view stem, Grade grade);
+    // Takes back the reaction's last review recorded by this study with an undo line, on
+    // disk before it returns; the card is then as if that review had never been made. False,
+    // and nothing changed, when this study recorded none of the reaction or the log could
+    // not be written.
+    bool Undo(std::string_view stem);
+    // The card each grade would give the reaction now, by grade number from Again.
+    std::array<Card, 4> WhatEachGradeGives(std::string_view stem) const;
 
     // Of `set`: the reviewed ones due now, the most overdue first, then never-reviewed
     // ones in set order, as many as today's new ones leave.
@@ -104,6 +118,8 @@ private:
         ReviewTime firstReview{};
     };
     void Replay();
+    // The reaction's card worked out again from its reviews alone.
+    void ReplayCard(std::uint32_t stem);
     void Apply(const NumberedReview& review, bool lastOfItsCard);
     const Track* Find(std::string_view stem) const;
     StudyStatus StatusOf(const Track* track, ReviewTime now) const;
@@ -113,7 +129,8 @@ private:
     Clock clock;
     StudySettings settings;
     FsrsScheduler scheduler;
-    StemTable stems;                     // the catalogue's, then any other one recorded
-    std::vector<Track> tracks;           // by stem number
-    std::vector<NumberedReview> reviews; // of those stems, in time order
+    StemTable stems;                      // the catalogue's, then any other one recorded
+    std::vector<Track> tracks;            // by stem number
+    std::vector<NumberedReview> reviews;  // of those stems, in time order, none undone
+    std::vector<NumberedReview> recorded; // by Record, in the order given, none undone
 };

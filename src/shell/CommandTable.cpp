@@ -83,6 +83,8 @@ constexpr CommandRow kCommands[] = {
      &Facts::gradable},
     {Cmd::GradeEasy, Review, !separator, "&Easy", '4', 0, "Grade: recalled at once",
      &App::GradeEasy, &Facts::gradable},
+    {Cmd::UndoGrade, Review, separator, "&Undo grade", 0, 0, "Take back the last grade",
+     &App::UndoGrade, &Facts::undoable, "Ctrl+Z"},
     {Cmd::StudyDue, Review, separator, "Study &due reactions", 0, 0,
      "Make the list the reactions due now", &App::StudyDueRxns, &Facts::always},
     {Cmd::Progress, Review, !separator, "&Progress...", 0, 0, "Where the study stands",
@@ -99,16 +101,29 @@ constexpr CommandRow kCommands[] = {
     {Cmd::FrameResized, None, !separator, nullptr, 0, 0, nullptr, &App::AviResize, &Facts::always},
 };
 
-// Every command number once, and every menu a command names in the menu table.
+constexpr bool SameText(const char* a, const char* b) {
+    if (!a || !b)
+        return false;
+    while (*a != 0 && *a == *b)
+        ++a, ++b;
+    return *a == *b;
+}
+
+// Every command number once, every menu a command names in the menu table, and no key or
+// chord of two commands alike.
 constexpr bool TableIsWhole() {
     for (const CommandRow& command : kCommands) {
         int sameId = 0;
-        for (const CommandRow& other : kCommands)
+        int sameKey = 0;
+        for (const CommandRow& other : kCommands) {
             sameId += other.id == command.id;
+            sameKey += (command.key != 0 && other.key == command.key) ||
+                       SameText(command.chord, other.chord);
+        }
         bool menuFound = command.menu == None;
         for (const MenuRow& menu : kMenus)
             menuFound = menuFound || menu.id == command.menu;
-        if (sameId != 1 || !menuFound)
+        if (sameId != 1 || sameKey > 1 || !menuFound)
             return false;
     }
     return true;

@@ -38,6 +38,7 @@ inline constexpr int GradeEasy = 51704;
 inline constexpr int StudyDue = 51705;
 inline constexpr int Progress = 51706;
 inline constexpr int PredictProduct = 51707;
+inline constexpr int UndoGrade = 51708;
 // Sent by the page after a jump, and by the frame after every resize.
 inline constexpr int ReloadCurrent = 45000;
 inline constexpr int FrameResized = 45001;
@@ -79,6 +80,7 @@ struct CommandFacts {
     bool othersChosen = true;
     bool detailsHidden = true;
     bool gradable = true;
+    bool undoable = true;
 };
 
 struct CommandRow {
@@ -91,6 +93,9 @@ struct CommandRow {
     const char* hint;
     void (KvrApp::*handler)();
     bool CommandFacts::*enabled;
+    // A key with a modifier, as QKeySequence reads it ("Ctrl+Z"), for a command with no
+    // plain key; it works while the command is enabled.
+    const char* chord = nullptr;
 };
 
 // The menus in menu-bar order (a submenu goes into its parent where its first command

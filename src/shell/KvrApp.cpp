@@ -81,7 +81,7 @@ KvrApp::KvrApp(Options& options, LList& ls, Clock clock)
     mainDialog->SetCommandSink([this](int id) { Command(id); });
     frame->SetCommandSink([this](int id) { Command(id); });
     toolbar->SetTickHandler([this] { DetTimer(); });
-    frame->SetStartupRequest([this] { StartDlg(); });
+    frame->SetStartupRequest([this] { Command(Cmd::Open); });
     ShowPredictProduct();
 }
 
@@ -111,6 +111,8 @@ void KvrApp::InitMainWindow() {
         actions[id] = action;
         if (command.key != 0)
             BindKey(action, command.key, frame, [this, id] { Command(id); });
+        if (command.chord)
+            action->setShortcut(QKeySequence(QString::fromLatin1(command.chord)));
         if (command.bitmap != 0)
             action->setIcon(ToolbarIcon(command.bitmap));
     }
@@ -148,6 +150,7 @@ void KvrApp::Command(int id) {
         (this->*row->handler)();
     else
         mainDialog->EvCommand(id);
+    ShowGradeChoices();
 }
 
 QAction* KvrApp::Action(int id) const {
@@ -169,6 +172,7 @@ CommandFacts KvrApp::GadgetButtonsEnabler() {
     CommandFacts facts;
     facts.pastFirstFrame = currentFrame != 0;
     facts.gradable = CanGrade();
+    facts.undoable = !flags.startup && !givenGrades.empty();
     if (flags.startup)
         return facts;
     // Viewing the reaction lifts its cover, then, when predicting, the products' covers.
@@ -236,7 +240,7 @@ void KvrApp::RefreshCurrentRxn() {
         mainDialog->CloseMechanism();
         OpenMechanism();
         if (options.showMechanism)
-            ViewAll();
+            ShowWholeMechanism();
     }
     const bool revealed = optionsRefresh && !mainDialog->IsReactionCovered();
     ShowDrawingAndNumber(options.showReaction || revealed);
@@ -258,7 +262,7 @@ void KvrApp::OpenRxn(Direction direction) {
     toolbar->ViewDetails(options.showDetails);
     mainDialog->ShowName(options.showGroupAndName);
     if (options.showMechanism)
-        ViewAll();
+        ShowWholeMechanism();
     ShowDrawingAndNumber(options.showReaction);
 }
 
@@ -322,14 +326,19 @@ void KvrApp::RemoveRxn() {
     }
 }
 
+// The reveals and steps are spoken as the student asks for them, not as a reaction opens
+// with the parts the settings show.
 void KvrApp::ViewRxn() {
     mainDialog->RxnButton();
+    mainDialog->AnnouncePart(MainDialog::Part::Drawing);
 }
 void KvrApp::ViewName() {
     mainDialog->NameButton();
+    mainDialog->AnnouncePart(MainDialog::Part::Name);
 }
 void KvrApp::ViewDetails() {
     toolbar->ViewDetails(true);
+    mainDialog->Announce(QStringLiteral("Details: ") + DecodeText(ls.GetDetails(currentStem)));
 }
 
 void KvrApp::ShowFrame() {
@@ -342,23 +351,31 @@ void KvrApp::NextStep() {
         ShowFrame();
     else
         --currentFrame;
+    mainDialog->AnnouncePart(MainDialog::Part::Mechanism);
 }
 
 void KvrApp::PreviousStep() {
     if (currentFrame > 0)
         --currentFrame;
     ShowFrame();
+    mainDialog->AnnouncePart(MainDialog::Part::Mechanism);
 }
 
-void KvrApp::ViewAll() {
+void KvrApp::ShowWholeMechanism() {
     // A count of 0 would give frame -1; stay on the first frame then.
     currentFrame = static_cast<unsigned short>(std::max(Frames() - 1, 0));
     ShowFrame();
 }
 
+void KvrApp::ViewAll() {
+    ShowWholeMechanism();
+    mainDialog->AnnouncePart(MainDialog::Part::Mechanism);
+}
+
 void KvrApp::HideAll() {
     currentFrame = 0;
     ShowFrame();
+    mainDialog->AnnouncePart(MainDialog::Part::Mechanism);
 }
 
 void KvrApp::AviResize() {
@@ -384,11 +401,14 @@ void KvrApp::StartDlg() {
         mainDialog->CoverReactionAndName();
     if (!flags.cancelhit) {
         studySet.reset();
+        studyingDue = false;
         RefreshCurrentRxn();
     }
     ls.newConfigRequested = false;
     flags.startup = false;
     flags.cancelhit = false;
+    // Keys and a screen reader start on the card.
+    mainDialog->setFocus();
 }
 
 void KvrApp::SelectionDialog() {
@@ -399,6 +419,7 @@ void KvrApp::SelectionDialog() {
     if (!flags.cancelhit) {
         studySet.reset();
         setName.clear();
+        studyingDue = false;
         RefreshCurrentRxn();
     }
     flags.cancelhit = false;
@@ -478,6 +499,8 @@ void KvrApp::FollowStudyHome() {
     studyHome = options.kvr_path.str();
     study = std::make_unique<Study>(studyHome, ls, clock);
     ShowPredictProduct();
+    // The grades given were written to the other home's log.
+    givenGrades.clear();
 }
 
 void KvrApp::ShowPredictProduct() {
@@ -516,10 +539,38 @@ void KvrApp::GradeCurrent(Grade grade) {
                        "Review log", MsgIcon::Error);
         return;
     }
+    const bool ofDueList = studyingDue && std::ranges::find(dueLeft, stem) != dueLeft.end();
+    givenGrades.push_back({stem, grade, currentFrame, toolbar->GetViewState(), ofDueList});
     // The next reaction is on the page by now; the line names the graded one.
-    mainDialog->SetStudyLine(DecodeText(ls.GimmeRxnName(stem)) + QStringLiteral(" \u2014 ") +
-                             QString::fromStdString(GradeFeedback(grade, *card)));
+    QString line = DecodeText(ls.GimmeRxnName(stem)) + QStringLiteral(" \u2014 ") +
+                   QString::fromStdString(GradeFeedback(grade, *card));
+    if (ofDueList) {
+        // Those the student removed from the list count as done.
+        const std::vector<std::string> chosen = ChosenStems(ls);
+        std::erase_if(dueLeft, [&](const std::string& left) {
+            return left == stem || std::ranges::find(chosen, left) == chosen.end();
+        });
+        if (dueLeft.empty()) {
+            line += QStringLiteral(". ") + QString::fromStdString(DueListDone());
+            studyingDue = false;
+            // Back to the loaded set, open at its first reaction.
+            ls.ChooseInOrder(*studySet);
+            ls.bookmark = ls.tail;
+        }
+    }
+    mainDialog->SetStudyLine(line);
     OpenNextRxn();
+}
+
+std::string KvrApp::DueListDone() const {
+    const DueList due = study->Due(*studySet);
+    if (!due.stems.empty()) {
+        return "All due reactions studied; " + std::to_string(due.stems.size()) +
+               " more due now (Review > Study due reactions).";
+    }
+    // The set holds what the due list held, so one of it falls due next.
+    return "All due reactions studied; the next is due on " +
+           ShownTime(*due.nextDue).toStdString() + ".";
 }
 
 void KvrApp::GradeAgain() {
@@ -535,6 +586,64 @@ void KvrApp::GradeEasy() {
     GradeCurrent(Grade::Easy);
 }
 
+void KvrApp::UndoGrade() {
+    if (flags.startup || givenGrades.empty())
+        return;
+    const GivenGrade given = givenGrades.back();
+    if (!study->Undo(given.stem)) {
+        ShowMessageBox(nullptr,
+                       "The grade could not be taken back: kalv_review.log could not be "
+                       "written.",
+                       "Review log", MsgIcon::Error);
+        return;
+    }
+    givenGrades.pop_back();
+    if (given.ofDueList && studyingDue)
+        dueLeft.push_back(given.stem);
+    // The reaction again, uncovered as it was graded; a reaction since removed from the
+    // list joins it again.
+    const ReactionRange reactions = ls.Reactions();
+    const auto node = std::ranges::find_if(
+        reactions, [&](const Node& reaction) { return reaction.fileName.str() == given.stem; });
+    if (node == reactions.end())
+        return;
+    node->chosen = 1;
+    ls.bookmark = &*node;
+    RefreshCurrentRxn();
+    mainDialog->NameButton();
+    mainDialog->RxnButton();
+    currentFrame =
+        static_cast<unsigned short>(std::min<int>(given.frame, std::max(Frames() - 1, 0)));
+    ShowFrame();
+    toolbar->ViewDetails(given.details);
+    mainDialog->SetStudyLine(DecodeText(ls.GimmeRxnName(given.stem)) +
+                             QStringLiteral(" \u2014 the grade %1 is taken back")
+                                 .arg(QLatin1String(GradeName(given.grade))));
+}
+
+void KvrApp::ShowGradeChoices() {
+    constexpr int kGradeCommands[] = {Cmd::GradeAgain, Cmd::GradeHard, Cmd::GradeGood,
+                                      Cmd::GradeEasy};
+    const bool gradable = CanGrade();
+    std::array<Card, 4> cards{};
+    if (gradable)
+        cards = study->WhatEachGradeGives(currentStem.view());
+    QStringList choices;
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+        const CommandRow& row = *FindCommand(kGradeCommands[i]);
+        QString text = QString::fromLatin1(row.text);
+        if (gradable) {
+            const QString wait = QString::fromStdString(ShortWait(cards[i]));
+            text += QStringLiteral(": ") + wait;
+            choices.append(QLatin1String(GradeName(static_cast<Grade>(i + 1))) + QLatin1Char(' ') +
+                           wait);
+        }
+        if (QAction* action = Action(row.id); action && action->text() != text)
+            action->setText(text);
+    }
+    mainDialog->SetGradeChoices(choices.join(QStringLiteral(" \u00b7 ")));
+}
+
 void KvrApp::StudyDueRxns() {
     if (flags.startup)
         return;
@@ -542,9 +651,16 @@ void KvrApp::StudyDueRxns() {
         studySet = ChosenStems(ls);
     const DueList due = study->Due(*studySet);
     if (due.stems.empty()) {
-        const std::string text = due.nextDue ? "No reaction is due now. The next one is due on " +
-                                                   ShownTime(*due.nextDue).toStdString() + "."
-                                             : std::string("No reactions are chosen to study.");
+        std::string text = "No reactions are chosen to study.";
+        if (due.nextDue) {
+            text = due.newUsedUp ? "No reaction is due now, and today's new reactions are used "
+                                   "up (" +
+                                       std::to_string(study->Settings().newPerDay) +
+                                       " a day; Review > Progress... sets how many)."
+                                 : std::string("No reaction is due now, and the set has no new "
+                                               "reactions left to learn.");
+            text += " The next one is due on " + ShownTime(*due.nextDue).toStdString() + ".";
+        }
         ShowMessageBox(nullptr, text, "Notice", MsgIcon::Information);
         return;
     }
@@ -555,6 +671,8 @@ void KvrApp::StudyDueRxns() {
         ls.bookmark = ls.tail;
         OpenNextRxn();
     }
+    studyingDue = true;
+    dueLeft = due.stems;
     const auto count = static_cast<int>(due.stems.size());
     mainDialog->SetStudyLine(count == 1 ? QStringLiteral("1 reaction to study now")
                                         : QStringLiteral("%1 reactions to study now").arg(count));

@@ -7,6 +7,7 @@
 
 #include <QObject>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -20,7 +21,7 @@ class MainDialog;
 class Options;
 class QAction;
 class Study;
-enum class Grade;
+enum class Grade : std::uint8_t;
 
 // The application: owns the main window, routes every command to its handler, decides
 // which commands are enabled and loads reactions into the page.
@@ -73,6 +74,7 @@ public:
     void GradeHard();
     void GradeGood();
     void GradeEasy();
+    void UndoGrade();
     void StudyDueRxns();
     void ProgressDlg();
     void TogglePredictProduct();
@@ -99,12 +101,18 @@ private:
     void ShowReaction(const char* stem);
     void OpenMechanism();
     void ShowFrame();
+    void ShowWholeMechanism();
     void Sort(void (LList::*sort)(bool), bool ascending, const char* message);
     int Frames() const;
     // A reaction is graded once its name and its drawing both show, whether the student
     // lifted the covers or the automatic display did.
     bool CanGrade() const;
     void GradeCurrent(Grade grade);
+    // While the card can be graded, the Review menu and the study line show what each grade
+    // would give; run after every command.
+    void ShowGradeChoices();
+    // The study line's words once the last reaction of the due list is graded.
+    std::string DueListDone() const;
     // The study lives in the home folder; it follows a home changed in the options.
     void FollowStudyHome();
     // The page and the menu item as the study's setting says.
@@ -123,4 +131,16 @@ private:
     // The configuration the list was loaded from or saved as, which names an exported deck;
     // "" once the reactions are chosen anew.
     std::string setName;
+    // While the list is the due list: its reactions not graded yet.
+    bool studyingDue = false;
+    std::vector<std::string> dueLeft;
+    // This session's grades, the last last, with how the page stood when each was given.
+    struct GivenGrade {
+        std::string stem;
+        Grade grade;
+        unsigned short frame;
+        bool details;
+        bool ofDueList;
+    };
+    std::vector<GivenGrade> givenGrades;
 };

@@ -24,11 +24,13 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -63,6 +65,11 @@ constexpr PageControl kLayout[] = {
     {kMechanismFrame, 22, 187, 606, 306}, {kScrollBar, 2, 190, 15, 300},
     {kStudyLine, 22, 496, 606, 20},
 };
+
+// The mechanism's viewport keeps at least half the player, whatever the page lacks.
+constexpr int kMostShortfall = 306 - 150;
+// Between the line's message and the grades' choices on its right.
+constexpr int kChoicesGap = 12;
 
 constexpr QRect kDrawingArea(123, 30, 500, 150);
 constexpr QRect kNameBand(0, 0, 640, 30);
@@ -163,8 +170,12 @@ MainDialog::MainDialog(Options& options, LList& ls, QWidget* parent)
     counter->setAlignment(Qt::AlignCenter);
     counter->setFont(labelFont);
     studyLine = new QLabel(this);
-    studyLine->setFont(labelFont);
-    studyLine->setTextFormat(Qt::PlainText);
+    gradeChoices = new QLabel(this);
+    for (QLabel* part : {studyLine, gradeChoices}) {
+        part->setFont(labelFont);
+        part->setTextFormat(Qt::PlainText);
+    }
+    gradeChoices->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     jumpButton = new QPushButton(this);
     jumpButton->setIcon(JumpButtonIcon(2));
@@ -198,16 +209,37 @@ MainDialog::MainDialog(Options& options, LList& ls, QWidget* parent)
     nameLine = new SpokenPart(this, QAccessible::StaticText, QStringLiteral("nameLine"));
     drawing = new SpokenPart(this, QAccessible::Graphic, QStringLiteral("drawing"));
     mechanism = new SpokenPart(this, QAccessible::Graphic, QStringLiteral("mechanism"));
+    // Qt 6.4 has no call that has a screen reader speak a text. Orca speaks a notification
+    // as it is shown, wherever the focus is (a name or description change it speaks only of
+    // the object with the focus), so what a command changes is said by showing this again.
+    announcer = new SpokenPart(this, QAccessible::Notification, QStringLiteral("announcer"));
 
-    // The covers lie over what they hide.
+    // The covers lie over what they hide. A click goes the way of the cover's command, so
+    // that the application hears of every reveal.
     rxnCover = new KVRButton(this, kRxnCover, QStringLiteral("<<Click To See Reaction>>"));
     nameCover = new KVRButton(this, kNameCover, QStringLiteral("<<Click To See Group/Name>>"));
-    connect(rxnCover, &QPushButton::clicked, this, &MainDialog::RxnButton);
-    connect(nameCover, &QPushButton::clicked, this, &MainDialog::NameButton);
+    connect(rxnCover, &QPushButton::clicked, this, [this] { sendCommand(Cmd::ViewRxn); });
+    connect(nameCover, &QPushButton::clicked, this, [this] { sendCommand(Cmd::ViewName); });
+    // The page itself takes the focus where a lifted cover leaves it: keys go to it, and a
+    // screen reader finds the card there. Tab goes on from it down the card.
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QStringLiteral("Reaction page"));
+    QWidget* tabOrder[] = {nameCover,
+                           rxnCover,
+                           jumpButton,
+                           groupJumpButton,
+                           autoDisplayChecks[0],
+                           autoDisplayChecks[1],
+                           autoDisplayChecks[2],
+                           autoDisplayChecks[3],
+                           scrollBar};
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
     nameHidden = !options.showGroupAndName;
     // The names by which tools and tests find the page's parts.
     counter->setObjectName(QStringLiteral("counter"));
     studyLine->setObjectName(QStringLiteral("studyLine"));
+    gradeChoices->setObjectName(QStringLiteral("gradeChoices"));
     jumpButton->setObjectName(QStringLiteral("jumpButton"));
     groupJumpButton->setObjectName(QStringLiteral("groupJumpButton"));
     mechanismFrame->setObjectName(QStringLiteral("mechanismFrame"));
@@ -243,7 +275,9 @@ void MainDialog::MoveWindows() {
         autoDisplayChecks[i]->setGeometry(Place(kFirstCheck + i));
     mechanismFrame->setGeometry(Place(kMechanismFrame));
     scrollBar->setGeometry(Place(kScrollBar));
-    studyLine->setGeometry(Place(kStudyLine));
+    studyRow = Place(kStudyLine);
+    announcer->setGeometry(studyRow);
+    ShowStudyLine();
     nameLine->setGeometry(kNameBand);
     drawing->setGeometry(kDrawingArea);
     mechanism->setGeometry(mechanismFrame->geometry());
@@ -264,12 +298,15 @@ void MainDialog::SetPaintMode(int mode) {
 }
 
 void MainDialog::ShowName(bool show) {
+    if (show)
+        HandOnFocus(nameCover);
     nameCover->setEnabled(!show);
     nameHidden = !show;
     UpdateSpokenParts();
 }
 
 void MainDialog::NameButton() {
+    HandOnFocus(nameCover);
     nameCover->setEnabled(false);
     nameHidden = false;
     update(nameCover->geometry());
@@ -277,32 +314,50 @@ void MainDialog::NameButton() {
 }
 
 void MainDialog::RxnButton() {
-    const bool coverFocused = rxnCover->hasFocus();
+    const bool coverFocused = window()->focusWidget() == rxnCover;
     const bool productsFocused =
         std::ranges::any_of(productCovers, [](const KVRButton* c) { return c->hasFocus(); });
     if (AreProductsCovered()) {
         productsHidden = false;
     } else {
+        HandOnFocus(rxnCover);
         rxnCover->setEnabled(false);
         paintMode = options.showRxnInColor;
         update(rxnCover->geometry());
     }
     PlaceProductCovers();
-    // The next cover takes the focus of the one lifted, or the page does.
+    // The first "?" takes the focus of the cover lifted off the question; the last lifted
+    // hands it on as a cover does, to the name's cover while it is up, else to the page.
     if (coverFocused && AreProductsCovered())
         productCovers.front()->setFocus(Qt::OtherFocusReason);
+    else if (productsFocused && nameCover->isEnabled())
+        nameCover->setFocus(Qt::OtherFocusReason);
     else if (productsFocused)
         setFocus(Qt::OtherFocusReason);
     UpdateSpokenParts();
 }
 
 void MainDialog::MakeButton() {
+    if (paintMode != kCovered)
+        HandOnFocus(rxnCover);
     rxnCover->setEnabled(paintMode == kCovered);
     if (paintMode == kCovered)
         productsHidden = true;
     update(rxnCover->geometry());
     PlaceProductCovers();
     UpdateSpokenParts();
+}
+
+void MainDialog::HandOnFocus(const KVRButton* lifted) {
+    // Left to itself, a control losing the focus as it is disabled hands it to the next
+    // in the tab order: the toolbar's, whose Space would leave the card ungraded.
+    if (window()->focusWidget() != lifted)
+        return;
+    KVRButton* other = lifted == nameCover ? rxnCover : nameCover;
+    if (other->isEnabled())
+        other->setFocus();
+    else
+        setFocus();
 }
 
 bool MainDialog::IsReactionCovered() const {
@@ -393,11 +448,74 @@ void MainDialog::SetNumber() {
 }
 
 void MainDialog::SetStudyLine(const QString& text) {
-    studyLine->setText(text);
+    studyLineText = text;
+    studyLine->setAccessibleName(text);
+    ShowStudyLine();
+    if (!text.isEmpty())
+        Announce(text);
 }
 
-QString MainDialog::StudyLine() const {
-    return studyLine->text();
+void MainDialog::SetGradeChoices(const QString& text) {
+    if (text == gradeChoices->text())
+        return;
+    gradeChoices->setText(text);
+    ShowStudyLine();
+    if (!text.isEmpty())
+        Announce(text);
+}
+
+QString MainDialog::GradeChoices() const {
+    return gradeChoices->text();
+}
+
+void MainDialog::ShowStudyLine() {
+    // The choices take what they need; the message what is left, cut at its start, where
+    // the name of the graded reaction stands, rather than at the news at its end.
+    const QString choices = gradeChoices->text();
+    const int choicesWidth =
+        choices.isEmpty() ? 0
+                          : std::min(studyRow.width(),
+                                     gradeChoices->fontMetrics().horizontalAdvance(choices) + 1);
+    gradeChoices->setGeometry(studyRow.x() + studyRow.width() - choicesWidth, studyRow.y(),
+                              choicesWidth, studyRow.height());
+    const int lineWidth =
+        std::max(0, studyRow.width() - choicesWidth - (choicesWidth > 0 ? kChoicesGap : 0));
+    studyLine->setGeometry(studyRow.x(), studyRow.y(), lineWidth, studyRow.height());
+    const QString shown =
+        studyLine->fontMetrics().elidedText(studyLineText, Qt::ElideLeft, lineWidth);
+    studyLine->setText(shown);
+    studyLine->setToolTip(shown == studyLineText ? QString() : studyLineText);
+}
+
+void MainDialog::Announce(const QString& text) {
+    if (announcements.isEmpty())
+        QTimer::singleShot(0, this, &MainDialog::SpeakAnnouncements);
+    announcements.append(text);
+}
+
+void MainDialog::AnnouncePart(Part part) {
+    if (part == Part::Name) {
+        Announce(nameLine->accessibleName());
+        return;
+    }
+    const SpokenPart* spoken = part == Part::Drawing ? drawing : mechanism;
+    Announce(spoken->accessibleName() + QStringLiteral(": ") + spoken->accessibleDescription());
+}
+
+void MainDialog::SpeakAnnouncements() {
+    // One text for all a command changed: a screen reader cuts short a text still being
+    // spoken when the next comes.
+    QString said;
+    for (const QString& part : std::exchange(announcements, {})) {
+        if (!said.isEmpty())
+            said += QLatin1Char(' ');
+        said += part;
+        if (!part.endsWith(QLatin1Char('.')))
+            said += QLatin1Char('.');
+    }
+    Say(announcer, said);
+    QAccessibleEvent shown(announcer, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
 }
 
 void MainDialog::ChkNotify() {
@@ -436,6 +554,22 @@ void MainDialog::ScrollNotify(int position) {
 }
 
 void MainDialog::FitMechanismArea(int shortfall) {
+    windowShortfall = shortfall;
+    PlaceMechanismAndLine();
+}
+
+void MainDialog::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    PlaceMechanismAndLine();
+}
+
+void MainDialog::PlaceMechanismAndLine() {
+    // A window manager's frame takes its part of the window's height from the page, which
+    // may then lack room for the line under the mechanism: the mechanism area gives it up,
+    // and its scroll bar reaches what it no longer shows.
+    const QRect line = Place(kStudyLine);
+    const int lacking = std::max(0, line.bottom() + 1 - windowShortfall - height());
+    const int shortfall = std::min(windowShortfall + lacking, kMostShortfall);
     mechanismFrame->setGeometry(Place(kMechanismFrame).adjusted(0, 0, 0, -shortfall));
     scrollBar->setGeometry(Place(kScrollBar).adjusted(0, 0, 0, -shortfall));
     scrollBar->setRange(0, shortfall);
@@ -445,7 +579,9 @@ void MainDialog::FitMechanismArea(int shortfall) {
     scrollBar->setEnabled(shortfall != 0);
     mechanism->setGeometry(mechanismFrame->geometry());
     // The strip under the mechanism keeps its height; the study line moves up with it.
-    studyLine->setGeometry(Place(kStudyLine).translated(0, -shortfall));
+    studyRow = line.translated(0, -shortfall);
+    announcer->setGeometry(studyRow);
+    ShowStudyLine();
 }
 
 void MainDialog::EvCommand(int id) {

@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -54,7 +55,8 @@ public:
     void RefreshCheckboxes();
     void ScrollNotify(int position);
     // Shortens the mechanism frame and its scroll bar by `shortfall` pixels, which the
-    // scroll bar then covers; the player goes back to the top.
+    // scroll bar then covers; the player goes back to the top. Where the page is shorter
+    // still, the mechanism area also gives up what the line under it lacks.
     void FitMechanismArea(int shortfall);
     void EvCommand(int id);
     // The jump buttons' menus: a pick goes on as that item's command.
@@ -88,10 +90,20 @@ public:
     void CloseMechanism();
     void ShowMechanismFrame(unsigned short frame);
 
-    // The line under the mechanism: when the graded reaction comes back, or how many are
-    // to study.
+    // The line under the mechanism: what the last grade or study command did (when the
+    // graded reaction comes back, how many are to study), and, on its right while the card
+    // can be graded, what each grade would give. Both are spoken as they change.
     void SetStudyLine(const QString& text);
-    QString StudyLine() const;
+    QString StudyLine() const { return studyLineText; }
+    void SetGradeChoices(const QString& text);
+    QString GradeChoices() const;
+
+    // Tells a screen reader `text` once the present command is done, with whatever else
+    // the command has to say.
+    void Announce(const QString& text);
+    // Announces what a part of the card now shows, as a screen reader reads it there.
+    enum class Part { Name, Drawing, Mechanism };
+    void AnnouncePart(Part part);
 
     // What the page paints, for whoever checks it.
     const FixedText<152>& GroupNameText() const { return groupNameText; }
@@ -100,9 +112,17 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void MoveWindows();
+    // The mechanism area and the line under it, for the window's shortfall of its height.
+    void PlaceMechanismAndLine();
+    void ShowStudyLine();
+    // A cover about to be lifted hands the focus on to the other cover, or to the page,
+    // and never to a control that would change the card.
+    void HandOnFocus(const KVRButton* lifted);
+    void SpeakAnnouncements();
     void PaintText(class QPainter& painter);
     const QFont& TitleFont(int level);
     void ReportOverflowOnce();
@@ -134,6 +154,11 @@ private:
     QScrollBar* scrollBar = nullptr;
     QLabel* counter = nullptr;
     QLabel* studyLine = nullptr;
+    QLabel* gradeChoices = nullptr;
+    QString studyLineText; // shown cut short where it does not fit
+    QRect studyRow;        // where the line lies
+    // What the window lacks of its greatest height (given by the application).
+    int windowShortfall = 0;
     int fontLevel = 0;
     QFrame* pictureFrame = nullptr;
     QPushButton* jumpButton = nullptr;
@@ -150,6 +175,8 @@ private:
     SpokenPart* nameLine = nullptr;
     SpokenPart* drawing = nullptr;
     SpokenPart* mechanism = nullptr;
+    SpokenPart* announcer = nullptr;
+    QStringList announcements; // waiting to be spoken
     // The words of the media files beside the drawing and the clip.
     QString drawingWords;
     std::vector<std::string> frameCaptions;

@@ -61,6 +61,8 @@ QTableWidget* MakeTable(QWidget* dialog, int id, const QStringList& headers) {
     table->setHorizontalHeaderLabels(headers);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // The arrow keys move between the cells; Tab goes on to the next control.
+    table->setTabKeyNavigation(false);
     table->verticalHeader()->hide();
     // One line a row; a long name is cut short with an ellipsis.
     table->setWordWrap(false);

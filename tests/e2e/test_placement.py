@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """End-to-end tests of where the windows appear: the real program under a private X
 server, once with no window manager and once under openbox, which places the main window
-itself (in the middle of the screen) after the program has shown it.
+itself (in the middle of the screen) after the program has shown it and takes the height of
+its decorations from the window's. The line under the mechanism stays whole inside the
+window at every height the window may take.
 
 Usage: /usr/bin/python3 test_placement.py PATH_TO_KVR [unittest options]
 Set KVR_E2E_KEEP=1 to keep the home folders (with the program's output) for a look.
@@ -55,12 +57,57 @@ class ChooserPlacement:
             cases.display.screenshot(os.path.join(self.home, "placement.png"))
 
 
-class WithoutWindowManagerTest(ChooserPlacement, cases.HomeCase):
+class StudyLinePlacement:
+    """After a grade, the line under the mechanism and the grades' choices beside it lie
+    whole inside the window's inside, at its greatest height and at its least."""
+
+    def test_the_study_line_is_whole_inside_the_window_at_every_height(self):
+        media = os.path.join(os.path.dirname(cases.BINARY), "media")
+        self.make_home(f"kvr_path={self.home}\r\navi_path={media}/avi\r\n"
+                       f"dib_path={media}/dib\r\nshowGroupAndName=1\r\nshowReaction=1\r\n"
+                       "showMechanism=1\r\nshowDetails=0\r\n".encode())
+        with open(self.path("USER.CFG"), "wb") as f:
+            f.write(b":Two\r\nah_acbas;ah_alkox;\r\n")
+        program = self.start({"KVR_NOW": "2026-03-02T09:00:00Z"})
+        chooser = program.window(CHOOSER)
+        chooser.key("Return")
+        chooser.wait_closed()
+        main = program.window(MAIN)
+        self.wait_counter(main, "1 of 2")
+        main.key("3")
+        line = "Acid-base properties \u2014 Good: again in 10 minutes"
+        choices = "Again 1 min \u00b7 Hard 6 min \u00b7 Good 10 min \u00b7 Easy 8 days"
+        tallest = driver.wait_for(lambda: geometry(main), "the main window's place")
+        for height in (tallest[3], tallest[3] - 105):
+            driver.xdotool("windowsize", "--sync", main.x_id(), tallest[2], height)
+            driver.wait_for(lambda: geometry(main)[3] == height, f"the window {height} high",
+                            describe=lambda: f"it is {geometry(main)}")
+            # Under a window manager xdotool places the window by its frame; the window's
+            # own place, as the program has it, is its accessible one, of the same size.
+            inside = driver.wait_for(
+                lambda: driver.extents(main.node)[2:] == geometry(main)[2:]
+                and driver.extents(main.node), "the window's place")
+            x, y, width, height = inside
+            for text in (line, choices):
+                label = driver.wait_for(lambda: main.find_all("label", text), repr(text),
+                                        describe=lambda: str(main.texts()))[0]
+                # The page is laid out again after the resize.
+                driver.wait_for(
+                    lambda: (lambda lx, ly, lw, lh: lx >= x and ly >= y and lw > 0 and lh > 0
+                             and lx + lw <= x + width and ly + lh <= y + height)(
+                                 *driver.extents(label)),
+                    f"{text!r} whole inside the window at {inside}",
+                    describe=lambda: f"it lies at {driver.extents(label)}")
+            if os.environ.get("KVR_E2E_KEEP"):
+                cases.display.screenshot(os.path.join(self.home, f"line-{height}.png"))
+
+
+class WithoutWindowManagerTest(ChooserPlacement, StudyLinePlacement, cases.HomeCase):
     def placed(self, main_box):
         pass
 
 
-class OpenboxTest(ChooserPlacement, cases.HomeCase):
+class OpenboxTest(ChooserPlacement, StudyLinePlacement, cases.HomeCase):
     def setUp(self):
         super().setUp()
         manager = subprocess.Popen(["openbox", "--sm-disable"], env=cases.display.environment,

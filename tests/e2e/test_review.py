@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""End-to-end test of studying: the real program grades reactions after their reveal,
-ends, and starts again a day later (its clock set by KVR_NOW) to study the ones due.
+"""End-to-end test of studying: the real program grades reactions after their reveal (what
+each grade would give shown before), takes a slip back, ends, and starts again a day later
+(its clock set by KVR_NOW) to study the ones due, until the due list is done.
 
 Usage: /usr/bin/python3 test_review.py PATH_TO_KVR [unittest options]
 The media are taken from the folder media/ beside the binary.
@@ -20,7 +21,43 @@ from cases import CHOOSER, MAIN, setUpModule, tearDownModule  # noqa: E402,F401
 
 # The configuration, in list order.
 SET = ["ah_acbas", "ah_alkox", "ah_cthyd", "et_willm"]
-LOG_LINE = re.compile(r"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ) (\w+) (Again|Hard|Good|Easy)")
+LOG_LINE = re.compile(r"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ) (\w+) (Again|Hard|Good|Easy|Undo)")
+CHOICES = "Again 1 min \u00b7 Hard 6 min \u00b7 Good 10 min \u00b7 Easy 8 days"
+
+
+class FocusWatch:
+    """The control of `names` that last took the focus, or holds what took it, as the
+    accessibility bus tells it."""
+
+    def __init__(self, names):
+        self.names = names
+        self.latest = None
+
+    def __enter__(self):
+        driver.pyatspi.Registry.registerEventListener(self.heard, "object:state-changed:focused")
+        return self
+
+    def __exit__(self, *exception):
+        driver.pyatspi.Registry.deregisterEventListener(self.heard,
+                                                        "object:state-changed:focused")
+
+    def heard(self, event):
+        if event.detail1:
+            self.latest = event.source
+
+    def control(self, window):
+        from gi.repository import GLib
+        context = GLib.MainContext.default()
+        while context.iteration(False):
+            pass
+        node = self.latest
+        if node is None:
+            # Nothing took it since the watch began: what has it now.
+            node = next((n for n in driver.walk(window.node) if "focused" in driver.states(n)),
+                        None)
+        while node is not None and node.name not in self.names:
+            node = node.parent
+        return node.name if node is not None else None
 
 
 class StudyTest(cases.HomeCase):
@@ -56,6 +93,15 @@ class StudyTest(cases.HomeCase):
         driver.wait_for(lambda: main.find_all("label", expected), f"the line {expected!r}",
                         describe=lambda: f"the page shows {main.texts()}")
 
+    def study_line_matching(self, main, pattern):
+        return driver.wait_for(
+            lambda: next((t for t in main.texts() if re.fullmatch(pattern, t)), None),
+            f"a line matching {pattern!r}", describe=lambda: f"the page shows {main.texts()}")
+
+    def revealed(self, main):
+        """Both covers are lifted: neither is in the tree."""
+        return not [n for n in main.find_all("push button") if n.name.startswith("<<Click")]
+
     def exit(self, program, main):
         main.choose("f", "Exit", "x")
         program.wait_exit()
@@ -69,14 +115,31 @@ class StudyTest(cases.HomeCase):
 
         # Reveal name and drawing, then grade: the next reaction opens each time.
         for number, grade in [(2, "4"), (3, "3"), (4, "1")]:
-            main.key("g", "x", grade)
+            main.key("g", "x")
+            self.study_line(main, CHOICES)
+            main.key(grade)
             self.wait_counter(main, f"{number} of 4")
         self.study_line(main, "Catalytic hydrogenation of aldehydes and ketones \u2014 "
                               "Again: again in 1 minute")
+
+        # A slip of the key on the last, taken back: it opens again as it was graded, and
+        # the Review menu shows what each grade would give it.
+        main.key("g", "x", "2")
+        self.wait_counter(main, "1 of 4")
+        main.key("ctrl+z")
+        self.wait_counter(main, "4 of 4")
+        self.study_line(main, "Williamson synthesis \u2014 the grade Hard is taken back")
+        driver.wait_for(lambda: self.revealed(main), "the covers to stay lifted")
+        main.key("alt+r")
+        item = next(n for n in main.find_all("menu item") if n.name.startswith("Again"))
+        driver.wait_for(lambda: "showing" in driver.states(item), "the Review menu")
+        self.assertTrue(item.name.startswith("Again: 1 min"), item.name)
+        driver.send_keys("Escape")
         self.exit(program, main)
         first_day = self.reviews()
         self.assertEqual([(stem, grade) for _, stem, grade in first_day],
-                         [("ah_acbas", "Easy"), ("ah_alkox", "Good"), ("ah_cthyd", "Again")])
+                         [("ah_acbas", "Easy"), ("ah_alkox", "Good"), ("ah_cthyd", "Again"),
+                          ("et_willm", "Hard"), ("et_willm", "Undo")])
         self.assertTrue(all(time.startswith("2026-03-02T09:0") for time, _, _ in first_day),
                         first_day)
 
@@ -86,17 +149,40 @@ class StudyTest(cases.HomeCase):
         main.choose("r", "Progress...", "p")
         progress = program.window("Progress")
         self.assertIn("Good or Easy in the last 30 days: 2 of 3 reviews (67%)", progress.texts())
-        progress.click(progress.button("Cancel"))
+        # Walked by keyboard: Tab goes down the view to its settings and buttons and round,
+        # Shift+Tab back, Escape closes it. What has the focus is what a screen reader was
+        # last told took it.
+        progress.focus()
+        order = ["Reactions by group", "Reactions", "Desired retention", "New reactions a day",
+                 "OK", "Cancel"]
+        with FocusWatch(order) as focus:
+            start = order.index(driver.wait_for(lambda: focus.control(progress),
+                                                "a control of the view to have the focus"))
+            for key, step in [("Tab", 1), ("shift+Tab", -1)]:
+                at = start
+                for _ in range(len(order)):
+                    at = (at + step) % len(order)
+                    driver.send_keys(key)
+                    driver.wait_for(lambda: focus.control(progress) == order[at],
+                                    f"{key} to reach {order[at]!r}",
+                                    describe=lambda: f"{focus.control(progress)!r} has it")
+        driver.send_keys("Escape")
         progress.wait_closed()
 
         main.choose("r", "Study due reactions", "d")
         self.wait_counter(main, "1 of 3")
         self.study_line(main, "3 reactions to study now")
-        for number in (2, 3, 1):
+        for number in (2, 3):
             main.key("g", "x", "3")
             self.wait_counter(main, f"{number} of 3")
+        # The last of them: the line says the due list is done, and the list is the set again.
+        main.key("g", "x", "3")
+        self.wait_counter(main, "1 of 4")
+        self.study_line_matching(main, "Williamson synthesis \u2014 Good: again in 10 minutes\. "
+                                       "All due reactions studied; the next is due on "
+                                       r"3 Mar 2026 09:\d\d\.")
         self.exit(program, main)
-        self.assertEqual([stem for _, stem, _ in self.reviews()[3:]],
+        self.assertEqual([stem for _, stem, _ in self.reviews()[5:]],
                          ["ah_cthyd", "ah_alkox", "et_willm"])
 
 

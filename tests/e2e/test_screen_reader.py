@@ -206,6 +206,96 @@ class CardTest(ScreenReaderCase):
         self.read(main, "image", f"Mechanism, step {FRAMES} of {FRAMES}", NAME)
 
 
+CHOICES = "Again 1 min \u00b7 Hard 6 min \u00b7 Good 10 min \u00b7 Easy 8 days."
+SHOWING = "object:state-changed:showing"
+
+
+class AnnouncementTest(ScreenReaderCase):
+    """What a command changes reaches a screen reader as a notification shown, which Orca
+    speaks wherever the focus is."""
+
+    def said(self, action, text):
+        """Runs `action` and waits until a notification is shown whose words are `text`
+        (or, for a text ending with "...", begin with it); fails on one saying other words."""
+        from gi.repository import GLib
+        heard = []
+
+        def listener(event):
+            try:
+                if event.source.getRoleName() == "notification" and event.detail1:
+                    heard.append(event.source.name)
+            except Exception:  # a source gone before it is read
+                pass
+        driver.pyatspi.Registry.registerEventListener(listener, SHOWING)
+        try:
+            action()
+            context = GLib.MainContext.default()
+
+            def arrived():
+                while context.iteration(False):
+                    pass
+                return heard
+            driver.wait_for(arrived, f"a notification {text!r}")
+            # What one command changes is said in one notification, as Orca would cut short
+            # a text still being spoken by the next.
+            driver.holds(lambda: arrived() and len(heard) == 1, "one notification", 0.2)
+            if text.endswith("..."):
+                self.assertTrue(heard[0].startswith(text[:-3]), heard[0])
+            else:
+                self.assertEqual(heard[0], text)
+        finally:
+            driver.pyatspi.Registry.deregisterEventListener(listener, SHOWING)
+
+    def test_reveals_steps_grades_and_the_due_lists_messages_are_spoken(self):
+        main = self.open_card(ALL_HIDDEN + b"showMechanism=0\r\n")
+        main.focus()
+        self.said(lambda: driver.send_keys("g"), GROUP_AND_NAME + ".")
+        # The reveal that lets the card be graded says what each grade would give.
+        self.said(lambda: driver.send_keys("x"), f"Reaction drawing: {DRAWING_WORDS} {CHOICES}")
+        for key, step in [("f", 2), ("f", 3), ("b", 2), ("m", FRAMES), ("h", 1)]:
+            self.said(lambda: driver.send_keys(key),
+                      f"Mechanism, step {step} of {FRAMES}: {CAPTIONS[step - 1]}.")
+        self.said(lambda: driver.send_keys("t"), "Details: Under SN1/E1 conditions...")
+        graded = f"{NAME} \u2014 Good: again in 10 minutes."
+        self.said(lambda: driver.send_keys("3"), graded)
+        self.said(lambda: driver.send_keys("ctrl+z"),
+                  f"{NAME} \u2014 the grade Good is taken back. {CHOICES}")
+        self.said(lambda: main.choose("r", "Study due reactions", "d"),
+                  "1 reaction to study now.")
+        self.said(lambda: driver.send_keys("g"), GROUP_AND_NAME + ".")
+        self.said(lambda: driver.send_keys("x"), f"Reaction drawing: {DRAWING_WORDS} {CHOICES}")
+        self.said(lambda: driver.send_keys("4"),
+                  f"{NAME} \u2014 Easy: again in 8 days. All due reactions studied; "
+                  "the next is due on ...")
+
+    def test_a_lifted_cover_leaves_the_focus_on_the_card(self):
+        main = self.open_card(ALL_HIDDEN)
+        main.focus()
+
+        def focused():
+            return next((n for n in driver.walk(main.node)
+                         if "focused" in driver.states(n)), None)
+        driver.wait_for(lambda: focused() and focused().name == "Reaction page",
+                        "the page to have the focus",
+                        describe=lambda: f"{focused() and focused().name!r} has it")
+        driver.send_keys("Tab")
+        driver.wait_for(lambda: focused() and focused().name == COVERS[1], "the name's cover")
+        driver.send_keys("space")
+        driver.wait_for(lambda: focused() and focused().name == COVERS[0],
+                        "the drawing's cover to take the focus",
+                        describe=lambda: f"{focused() and focused().name!r} has it")
+        driver.send_keys("space")
+        driver.wait_for(lambda: focused() and focused().name == "Reaction page",
+                        "the page to take the focus",
+                        describe=lambda: f"{focused() and focused().name!r} has it")
+        self.assertEqual(self.covers(main), [])
+        # Space on the page changes nothing: the card stays, ungraded.
+        driver.send_keys("space")
+        driver.holds(lambda: self.counter(main) == "1 of 1" and focused().name == "Reaction page",
+                     "the card staying")
+        self.assertFalse(os.path.exists(self.path("kalv_review.log")))
+
+
 class ControlsTest(ScreenReaderCase):
     def test_every_options_field_is_named_after_its_label_and_the_pairs_are_radio_buttons(self):
         main = self.open_card()

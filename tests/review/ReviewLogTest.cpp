@@ -27,7 +27,7 @@ ReviewTime At(std::string_view text) {
 std::vector<ReviewRecord> RecordsOf(const ReviewLogReading& reading) {
     std::vector<ReviewRecord> records;
     for (const NumberedReview& review : reading.reviews)
-        records.push_back({review.time, reading.stems[review.stem], review.grade});
+        records.push_back({review.time, reading.stems[review.stem], review.grade, review.undo});
     return records;
 }
 
@@ -78,11 +78,13 @@ TEST(ReviewLogTest, AppendedReviewsReadBackInOrderAsLinesOfTheirOwn) {
     const std::string path = home.file(kReviewLogName);
     const ReviewRecord records[] = {{At("2026-01-05T09:00:00Z"), "ah_acbas", Grade::Good},
                                     {At("2026-01-05T09:10:00Z"), "ah_acbas", Grade::Again},
+                                    {At("2026-01-05T09:10:30Z"), "ah_acbas", Grade::Good, true},
                                     {At("2026-01-06T10:00:00Z"), "et_willm", Grade::Easy}};
     for (const ReviewRecord& record : records)
         ASSERT_TRUE(AppendReview(path, record));
     EXPECT_EQ(home.read(kReviewLogName), "2026-01-05T09:00:00Z ah_acbas Good\r\n"
                                          "2026-01-05T09:10:00Z ah_acbas Again\r\n"
+                                         "2026-01-05T09:10:30Z ah_acbas Undo\r\n"
                                          "2026-01-06T10:00:00Z et_willm Easy\r\n");
     const ReviewLogReading reading = ReadReviewLog(path);
     EXPECT_FALSE(reading.unreadable);
@@ -134,6 +136,12 @@ TEST(ReviewLogTest, ReaderKeepsReviewsAndCountsWhatIsNot) {
          6000, 1},
         {"a line at the longest", spaced + "\n" + good, 2, 0},
         {"a line one longer", " " + spaced + "\n" + good, 1, 1},
+        // An undo line reads as an entry of its own; damaged, it is skipped as a review is.
+        {"an undo line", good + "2026-01-05T09:01:00Z ah_acbas Undo\r\n", 2, 0},
+        {"an undo line cut short", good + "2026-01-05T09:01:00Z ah_acbas Und", 1, 1},
+        {"an undo line with a grade", good + "2026-01-05T09:01:00Z ah_acbas Undo Good\r\n", 1, 1},
+        {"an undo line in other letters", good + "2026-01-05T09:01:00Z ah_acbas undo\r\n", 1, 1},
+        {"an undo line without a stem", good + "2026-01-05T09:01:00Z Undo\r\n", 1, 1},
     };
     for (const auto& test : cases) {
         TempFolder home;

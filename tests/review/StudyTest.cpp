@@ -46,25 +46,33 @@ TEST(GradeFeedbackTest, SaysTheWaitInTheLargestUnitThatFits) {
         Grade grade;
         seconds wait;
         const char* text;
+        const char* preview; // as the grade's preview shows it
     } cases[] = {
-        {Grade::Again, minutes(1), "Again: again in 1 minute"},
-        {Grade::Hard, minutes(6), "Hard: again in 6 minutes"},
-        {Grade::Good, minutes(59), "Good: again in 59 minutes"},
-        {Grade::Good, minutes(60), "Good: again in 1 hour"},
-        {Grade::Good, hours(23), "Good: again in 23 hours"},
-        {Grade::Good, days(1), "Good: again in 1 day"},
-        {Grade::Easy, days(30), "Easy: again in 30 days"},
-        {Grade::Easy, days(31), "Easy: again in 1 month"},
-        {Grade::Good, days(200), "Good: again in 7 months"},
-        {Grade::Good, days(360), "Good: again in 1 year"},
-        {Grade::Easy, days(36500), "Easy: again in 100 years"},
+        {Grade::Again, minutes(1), "Again: again in 1 minute", "1 min"},
+        {Grade::Hard, minutes(6), "Hard: again in 6 minutes", "6 min"},
+        {Grade::Good, minutes(59), "Good: again in 59 minutes", "59 min"},
+        {Grade::Good, minutes(60), "Good: again in 1 hour", "1 hour"},
+        {Grade::Good, hours(23), "Good: again in 23 hours", "23 hours"},
+        {Grade::Good, days(1), "Good: again in 1 day", "1 day"},
+        {Grade::Easy, days(30), "Easy: again in 30 days", "30 days"},
+        {Grade::Easy, days(31), "Easy: again in 1 month", "1 month"},
+        {Grade::Good, days(200), "Good: again in 7 months", "7 months"},
+        {Grade::Good, days(360), "Good: again in 1 year", "1 year"},
+        {Grade::Easy, days(36500), "Easy: again in 100 years", "100 years"},
     };
     for (const auto& test : cases) {
         Card card;
         card.lastReview = reviewed;
         card.due = reviewed + test.wait;
         EXPECT_EQ(GradeFeedback(test.grade, card), test.text);
+        EXPECT_EQ(ShortWait(card), test.preview);
     }
+}
+
+// Everything the scheduler knows of a card, to compare two of them whole.
+auto Whole(const Card& card) {
+    return std::tuple(card.state, card.stability, card.difficulty, card.due, card.lastReview,
+                      card.learningStep, card.reviews, card.lapses);
 }
 
 class StudyTest : public ::testing::Test {
@@ -372,6 +380,152 @@ TEST_F(StudyTest, ChangedSettingsAreKeptAndRescheduleEveryReaction) {
               "retention=0.80\r\nnewPerDay=4\r\npredictProduct=1\r\n");
     EXPECT_EQ(study.CardOf("ah_cthyd").due, due);
     EXPECT_TRUE(Open().Settings().predictProduct);
+}
+
+// A student's slips in every state of a card (new, learning, review, relearning): each grade
+// given and taken back at once leaves the card as it was, the same after a restart; what
+// each grade would give is what grading gives.
+TEST_F(StudyTest, AGradeTakenBackLeavesTheCardAsIfItHadNeverBeenGiven) {
+    home.folder.write(kReviewLogName, "");
+    ReviewTime now = At("2026-04-01T08:00:00Z");
+    Study study(home.options->kvr_path.str(), ls, [&now] { return now; });
+    const Grade grades[] = {Grade::Again, Grade::Hard, Grade::Good, Grade::Easy};
+    const std::pair<minutes, Grade> reviews[] = {{minutes(0), Grade::Good},
+                                                 {minutes(10), Grade::Good},
+                                                 {days(3), Grade::Again},
+                                                 {minutes(10), Grade::Good},
+                                                 {days(2), Grade::Hard}};
+    int undone = 0;
+    for (const auto& [after, real] : reviews) {
+        now += after;
+        for (const Grade slip : grades) {
+            SCOPED_TRACE(std::to_string(undone) + " " + GradeName(slip));
+            const Card before = study.CardOf("ah_pccox");
+            const Card preview =
+                study.WhatEachGradeGives("ah_pccox")[static_cast<std::size_t>(slip) - 1];
+            const std::optional<Card> graded = study.Record("ah_pccox", slip);
+            ASSERT_TRUE(graded);
+            EXPECT_EQ(Whole(*graded), Whole(preview));
+            now += seconds(20);
+            ASSERT_TRUE(study.Undo("ah_pccox"));
+            ++undone;
+            EXPECT_EQ(Whole(study.CardOf("ah_pccox")), Whole(before));
+        }
+        ASSERT_TRUE(study.Record("ah_pccox", real));
+    }
+    EXPECT_EQ(study.CardOf("ah_pccox").reviews, 5);
+    const std::string log = home.folder.read(kReviewLogName);
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 5 + 2 * undone);
+    EXPECT_EQ(Whole(Open(now).CardOf("ah_pccox")), Whole(study.CardOf("ah_pccox")));
+    EXPECT_TRUE(boxes.shown.empty());
+
+    // A new reaction graded and taken back is new again, and counts as none of today's.
+    ASSERT_TRUE(study.Record("ha_sn2", Grade::Good));
+    ASSERT_TRUE(study.Undo("ha_sn2"));
+    EXPECT_EQ(study.StatusOf("ha_sn2"), StudyStatus::New);
+    EXPECT_EQ(study.Due({"ha_sn2"}).stems, std::vector<std::string>{"ha_sn2"});
+}
+
+TEST_F(StudyTest, UndoLinesCancelTheReviewBeforeThemOfTheirReactionAtEveryStart) {
+    const std::string a = " ah_pccox ";
+    const std::string b = " et_willm ";
+    const struct {
+        const char* what;
+        std::string log;
+        std::string without; // the same reviews, none taken back
+        int skipped;
+    } cases[] = {
+        {"the last review",
+         "2026-03-01T09:00:00Z" + a + "Good\r\n2026-03-02T09:00:00Z" + a +
+             "Again\r\n2026-03-02T09:00:20Z" + a + "Undo\r\n",
+         "2026-03-01T09:00:00Z" + a + "Good\r\n", 0},
+        {"only its own reaction's",
+         "2026-03-01T09:00:00Z" + a + "Good\r\n2026-03-01T09:01:00Z" + b +
+             "Easy\r\n2026-03-01T09:02:00Z" + a + "Undo\r\n",
+         "2026-03-01T09:01:00Z" + b + "Easy\r\n", 0},
+        {"two in turn",
+         "2026-03-01T09:00:00Z" + a + "Good\r\n2026-03-01T09:10:00Z" + a +
+             "Hard\r\n2026-03-01T09:11:00Z" + a + "Undo\r\n2026-03-01T09:12:00Z" + a +
+             "Undo\r\n2026-03-01T09:13:00Z" + a + "Easy\r\n",
+         "2026-03-01T09:13:00Z" + a + "Easy\r\n", 0},
+        {"at the moment of the review",
+         "2026-03-01T09:00:00Z" + a + "Good\r\n2026-03-01T09:00:00Z" + a +
+             "Easy\r\n2026-03-01T09:00:00Z" + a + "Undo\r\n",
+         "2026-03-01T09:00:00Z" + a + "Good\r\n", 0},
+        // Merged by hand: the undo line is later in time, though not in the file.
+        {"written before its review",
+         "2026-03-02T09:00:00Z" + a + "Undo\r\n2026-03-01T09:00:00Z" + a +
+             "Good\r\n2026-03-01T09:00:00Z" + b + "Good\r\n",
+         "2026-03-01T09:00:00Z" + b + "Good\r\n", 0},
+        {"orphaned, before any review",
+         "2026-03-01T08:00:00Z" + a + "Undo\r\n2026-03-01T09:00:00Z" + a + "Good\r\n",
+         "2026-03-01T09:00:00Z" + a + "Good\r\n", 1},
+        {"one more than there are reviews",
+         "2026-03-01T09:00:00Z" + a + "Good\r\n2026-03-01T09:01:00Z" + a +
+             "Undo\r\n2026-03-01T09:02:00Z" + a + "Undo\r\n",
+         "", 1},
+        {"damaged", "2026-03-01T09:00:00Z" + a + "Good\r\n2026-03-01T09:01:00Z" + a + "Undo 3\r\n",
+         "2026-03-01T09:00:00Z" + a + "Good\r\n", 1},
+        {"of a reaction no longer in the catalogue",
+         "2026-03-01T09:00:00Z" + a + "Good\r\n2026-03-01T09:01:00Z zz_gone Undo\r\n",
+         "2026-03-01T09:00:00Z" + a + "Good\r\n", 0},
+    };
+    const auto cards = [&](const std::string& log) {
+        home.folder.write(kReviewLogName, log);
+        const Study study = Open();
+        return std::pair(Whole(study.CardOf("ah_pccox")), Whole(study.CardOf("et_willm")));
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        const auto expected = cards(test.without);
+        boxes.shown.clear();
+        EXPECT_EQ(cards(test.log), expected);
+        EXPECT_EQ(boxes.shown.size(), test.skipped > 0 ? 1u : 0u);
+        if (test.skipped > 0 && !boxes.shown.empty()) {
+            EXPECT_EQ(boxes.shown[0].text, std::to_string(test.skipped) +
+                                               " line of kalv_review.log could not be read as "
+                                               "reviews and were skipped. The file keeps them "
+                                               "as they are.");
+        }
+        EXPECT_EQ(home.folder.read(kReviewLogName), test.log) << "the start wrote";
+    }
+}
+
+TEST_F(StudyTest, AGradeIsTakenBackOnlyWhenThisStudyGaveOneAndTheLogCanBeWritten) {
+    home.folder.write(kReviewLogName, "2026-03-01T09:00:00Z ah_acbas Good\r\n");
+    Study study = Open();
+    EXPECT_FALSE(study.Undo("ah_pccox")) << "never graded";
+    EXPECT_FALSE(study.Undo("ah_acbas")) << "graded before this start";
+    EXPECT_FALSE(study.Undo("zz_gone"));
+    EXPECT_EQ(home.folder.read(kReviewLogName), "2026-03-01T09:00:00Z ah_acbas Good\r\n");
+
+    ASSERT_TRUE(study.Record("ah_pccox", Grade::Easy));
+    const Card graded = study.CardOf("ah_pccox");
+    QFile::remove(QString::fromStdString(home.folder.file(kReviewLogName)));
+    home.folder.makeFolder(kReviewLogName);
+    EXPECT_FALSE(study.Undo("ah_pccox"));
+    EXPECT_EQ(Whole(study.CardOf("ah_pccox")), Whole(graded));
+}
+
+// A clock set back: a grade given later but timed earlier is replayed in time order, in
+// the study as at the next start, and taking it back takes back that grade, not the review
+// timed after it.
+TEST_F(StudyTest, GradesUnderAClockSetBackAreReplayedAndTakenBackInTimeOrder) {
+    home.folder.write(kReviewLogName, "2026-04-01T10:00:00Z ah_pccox Easy\r\n");
+    ReviewTime now = At("2026-04-01T12:00:00Z");
+    Study study(home.options->kvr_path.str(), ls, [&now] { return now; });
+    ASSERT_TRUE(study.Record("ah_pccox", Grade::Good));
+    now -= hours(3);
+    ASSERT_TRUE(study.Record("ah_pccox", Grade::Again));
+    EXPECT_EQ(study.CardOf("ah_pccox").reviews, 3);
+    EXPECT_EQ(Whole(study.CardOf("ah_pccox")), Whole(Open(now).CardOf("ah_pccox")));
+    now += minutes(5);
+    ASSERT_TRUE(study.Undo("ah_pccox"));
+    const FsrsScheduler scheduler;
+    const Card easy = scheduler.ReviewWithoutDue({}, At("2026-04-01T10:00:00Z"), Grade::Easy);
+    const Card easyThenGood = scheduler.Review(easy, At("2026-04-01T12:00:00Z"), Grade::Good);
+    EXPECT_EQ(Whole(study.CardOf("ah_pccox")), Whole(easyThenGood));
+    EXPECT_EQ(Whole(Open(now).CardOf("ah_pccox")), Whole(easyThenGood));
 }
 
 } // namespace

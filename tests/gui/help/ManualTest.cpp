@@ -43,6 +43,10 @@ TEST(ManualTest, NamesEveryMenuWithEveryCommandAndItsKey) {
             EXPECT_TRUE(manual.contains(MenuText(command.text) + kCellEnd +
                                         QChar::fromLatin1(command.key) + kCellEnd));
         }
+        if (command.chord) {
+            EXPECT_TRUE(manual.contains(MenuText(command.text) + kCellEnd +
+                                        QLatin1String(command.chord) + kCellEnd));
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include "support/PagePart.h"
 #include "support/TestHome.h"
 #include "widgets/DueChart.h"
+#include "widgets/KVRGadgetWindow.h"
 #include "widgets/ProgressDialog.h"
 
 #include <QAction>
@@ -21,9 +22,12 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -36,6 +40,25 @@ namespace {
 
 using namespace std::chrono;
 using namespace std::chrono_literals;
+
+// Whether the manual gives `text` in a cell of its tables, where "(n)", "(time)", "(name)"
+// and "(grade)" stand for what a message fills in.
+bool ManualHas(const std::string& text) {
+    QTextDocument manual;
+    manual.setHtml(QString::fromStdString(ReadFileBytes(KVR_HELP_FILE).value_or("")));
+    const QString given = QString::fromStdString(text);
+    for (const QString& cell : manual.toPlainText().split(QLatin1Char('\n'))) {
+        QString pattern = QRegularExpression::escape(cell.trimmed());
+        for (const char* blank : {"(n)", "(time)", "(name)", "(grade)"})
+            pattern.replace(QRegularExpression::escape(QLatin1String(blank)), QStringLiteral(".+"));
+        if (!cell.trimmed().isEmpty() &&
+            QRegularExpression(QRegularExpression::anchoredPattern(pattern))
+                .match(given)
+                .hasMatch())
+            return true;
+    }
+    return false;
+}
 
 // Grading, the due list and the progress view, at a time the test chooses.
 class ReviewTest : public ::testing::Test {
@@ -198,16 +221,28 @@ TEST_F(ReviewTest, ReviewsFollowAHomeChangedInTheOptions) {
     EXPECT_FALSE(home.folder.exists("kalv_review.log"));
 }
 
-TEST_F(ReviewTest, TheStudyLineStaysUnderTheMechanismAtEveryHeight) {
+// Under a window manager the page is shorter than the window's height says, by the frame's
+// decorations: the line stays whole on the page, under the mechanism, and the mechanism's
+// scroll bar reaches all of its player.
+TEST_F(ReviewTest, TheStudyLineStaysOnThePageUnderTheMechanismAtEveryHeight) {
     Start();
     for (int height : {KVRFrameWin::kMaxHeight, KVRFrameWin::kMinHeight}) {
-        SCOPED_TRACE(height);
-        app->frame->resize(KVRFrameWin::kWidth, height);
-        QApplication::processEvents();
-        const QRect line = PagePart<QLabel>(app->mainDialog, "studyLine")->geometry();
-        EXPECT_TRUE(app->mainDialog->rect().contains(line));
-        EXPECT_GT(line.top(),
-                  PagePart<QFrame>(app->mainDialog, "mechanismFrame")->geometry().bottom());
+        for (int decorations : {0, 25, 40}) {
+            SCOPED_TRACE(std::to_string(height) + " with decorations of " +
+                         std::to_string(decorations));
+            app->frame->resize(KVRFrameWin::kWidth, height - decorations);
+            QApplication::processEvents();
+            app->mainDialog->FitMechanismArea(KVRFrameWin::kMaxHeight - height);
+            const QRect line = PagePart<QLabel>(app->mainDialog, "studyLine")->geometry();
+            const QRect mechanism = PagePart<QFrame>(app->mainDialog, "mechanismFrame")->geometry();
+            const auto* bar = PagePart<QScrollBar>(app->mainDialog, "scrollBar");
+            EXPECT_TRUE(app->mainDialog->rect().contains(line));
+            EXPECT_GT(line.top(), mechanism.bottom());
+            EXPECT_EQ(mechanism.height() + bar->maximum(), 306);
+            if (decorations == 0) {
+                EXPECT_EQ(mechanism.height(), height - 279) << "as the window's height says";
+            }
+        }
     }
 }
 
@@ -338,6 +373,7 @@ TEST_F(ReviewTest, StudyDueMakesTheListTheDueOnesThenTheNewOnes) {
     EXPECT_EQ(Current(), "ah_acbas");
     EXPECT_EQ(Counter(), "1 of 4");
     EXPECT_EQ(StudyLine(), "4 reactions to study now");
+    EXPECT_TRUE(ManualHas(StudyLine()));
 
     // Again later: the set is the one loaded, not the due list it became.
     app->ViewRxn();
@@ -348,15 +384,42 @@ TEST_F(ReviewTest, StudyDueMakesTheListTheDueOnesThenTheNewOnes) {
     EXPECT_EQ(ChosenStems(ls), (std::vector<std::string>{"ah_alkox", "et_oxacd", "et_willm"}));
 }
 
-TEST_F(ReviewTest, NothingDueSaysWhenTheNextOneIsAndChangesNothing) {
-    home.folder.write("kalv_review.log", "2026-03-01T09:00:00Z ah_cthyd Easy\r\n");
-    Start();
-    Load({"ah_cthyd"});
-    app->Command(Cmd::StudyDue);
-    EXPECT_EQ(Texts(), std::vector<std::string>{"Notice: No reaction is due now. The next one "
-                                                "is due on 9 Mar 2026 09:00."});
-    EXPECT_EQ(ChosenStems(ls), std::vector<std::string>{"ah_cthyd"});
-    EXPECT_EQ(StudyLine(), "");
+TEST_F(ReviewTest, NothingDueSaysWhyAndWhenTheNextOneIsAndChangesNothing) {
+    home.folder.write("kalv_review.log", "2026-03-01T09:00:00Z ah_cthyd Easy\r\n"
+                                         "2026-03-02T08:00:00Z ah_alkox Good\r\n"
+                                         "2026-03-02T08:10:00Z ah_alkox Good\r\n");
+    home.folder.write("kalv_study.ini", "newPerDay=1\r\n");
+    const struct {
+        std::vector<const char*> set;
+        std::string text;
+    } cases[] = {
+        {{"ah_cthyd"},
+         "No reaction is due now, and the set has no new reactions left to learn. The next one "
+         "is due on 9 Mar 2026 09:00."},
+        // ah_alkox, new this morning, used up the one new reaction of the day.
+        {{"ah_cthyd", "et_willm"},
+         "No reaction is due now, and today's new reactions are used up (1 a day; Review > "
+         "Progress... sets how many). The next one is due on 3 Mar 2026 00:00."},
+        {{}, "No reactions are chosen to study."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        app.reset();
+        ls.DeSelectAll();
+        Start();
+        for (const char* stem : c.set)
+            ls.ChooseNode(stem);
+        ls.bookmark = ls.tail;
+        if (!c.set.empty())
+            app->OpenNextRxn();
+        const std::vector<std::string> chosen = ChosenStems(ls);
+        boxes.shown.clear();
+        app->Command(Cmd::StudyDue);
+        EXPECT_EQ(Texts(), std::vector<std::string>{"Notice: " + c.text});
+        EXPECT_TRUE(ManualHas(c.text));
+        EXPECT_EQ(ChosenStems(ls), chosen);
+        EXPECT_EQ(StudyLine(), "");
+    }
 }
 
 // The progress figures of a known log, as the dialog shows them.
@@ -469,6 +532,168 @@ TEST_F(ReviewTest, TheProgressCommandOpensTheDialog) {
     });
     app->Command(Cmd::Progress);
     EXPECT_TRUE(opened);
+}
+
+// Name and drawing revealed through the commands, as the keys and the covers do.
+void Reveal(KvrApp& app) {
+    app.Command(Cmd::ViewName);
+    app.Command(Cmd::ViewRxn);
+}
+
+std::string Announced(const KvrApp& app) {
+    QApplication::processEvents();
+    return PagePart<QWidget>(app.mainDialog, "announcer")->accessibleName().toStdString();
+}
+
+TEST_F(ReviewTest, OnceTheCardCanBeGradedEachGradeShowsWhatItWouldGive) {
+    Start();
+    Load({"ah_acbas", "ah_alkox", "ah_cthyd"});
+    app->Command(Cmd::ViewName);
+    EXPECT_EQ(app->mainDialog->GradeChoices().toStdString(), "");
+    EXPECT_EQ(app->Action(Cmd::GradeAgain)->text().toStdString(), "&Again");
+    EXPECT_EQ(Announced(*app), "Alcohols: Acid-base properties.");
+
+    // The reveal that makes the card gradable is said with the choices, in one text.
+    app->Command(Cmd::ViewRxn);
+    const std::string choices =
+        "Again 1 min \u00b7 Hard 6 min \u00b7 Good 10 min \u00b7 Easy 8 days";
+    EXPECT_EQ(app->mainDialog->GradeChoices().toStdString(), choices);
+    EXPECT_EQ(Announced(*app), "Reaction drawing: Acid-base properties. " + choices + ".");
+    // The key stands in the item's shortcut, beside its text.
+    const std::pair<int, const char*> items[] = {{Cmd::GradeAgain, "&Again: 1 min"},
+                                                 {Cmd::GradeHard, "&Hard: 6 min"},
+                                                 {Cmd::GradeGood, "&Good: 10 min"},
+                                                 {Cmd::GradeEasy, "&Easy: 8 days"}};
+    for (const auto& [id, text] : items)
+        EXPECT_EQ(app->Action(id)->text().toStdString(), text);
+    // A command that changes nothing of the card says nothing again.
+    app->Command(Cmd::FrameResized);
+    EXPECT_EQ(Announced(*app), "Reaction drawing: Acid-base properties. " + choices + ".");
+
+    // What Good showed is what it gives; the next reaction comes covered, without choices.
+    Press(Qt::Key_3);
+    const std::string line = "Acid-base properties \u2014 Good: again in 10 minutes";
+    EXPECT_EQ(StudyLine(), line);
+    EXPECT_EQ(app->mainDialog->GradeChoices().toStdString(), "");
+    EXPECT_EQ(app->Action(Cmd::GradeGood)->text().toStdString(), "&Good");
+    EXPECT_EQ(Announced(*app), line + ".");
+
+    // Shown by Auto-Display, a (new) reaction can be graded as it opens.
+    home.options->showGroupAndName = true;
+    home.options->showReaction = true;
+    app->Command(Cmd::NextRxn);
+    EXPECT_EQ(app->mainDialog->GradeChoices().toStdString(), choices);
+}
+
+TEST_F(ReviewTest, ALiftedCoverHandsTheFocusToTheOtherCoverThenToThePage) {
+    Start();
+    Load({"ah_acbas", "ah_alkox"});
+    QApplication::setActiveWindow(app->frame);
+    auto* nameCover = PagePart<QPushButton>(app->mainDialog, "nameCover");
+    auto* rxnCover = PagePart<QPushButton>(app->mainDialog, "rxnCover");
+    nameCover->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), nameCover);
+    QTest::keyClick(nameCover, Qt::Key_Space);
+    EXPECT_EQ(QApplication::focusWidget(), rxnCover);
+    QTest::keyClick(rxnCover, Qt::Key_Space);
+    EXPECT_EQ(QApplication::focusWidget(), app->mainDialog);
+    EXPECT_FALSE(app->mainDialog->IsReactionCovered() || app->mainDialog->IsNameCovered());
+    // Space again on the page leaves the card as it is.
+    QTest::keyClick(app->mainDialog, Qt::Key_Space);
+    EXPECT_EQ(Current(), "ah_acbas");
+    EXPECT_EQ(Counter(), "1 of 2");
+}
+
+TEST_F(ReviewTest, UndoTakesBackTheLastGradesAndOpensTheirReactionsAsTheyWereGraded) {
+    Start();
+    Load({"ah_ashft", "ah_hshft", "ah_cthyd"});
+    EXPECT_FALSE(Enabled(Cmd::UndoGrade));
+    EXPECT_EQ(app->Action(Cmd::UndoGrade)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
+    // Graded in the middle of its mechanism, with its details running.
+    Reveal(*app);
+    app->Command(Cmd::StepForward);
+    app->Command(Cmd::StepForward);
+    app->Command(Cmd::ViewDetails);
+    Press(Qt::Key_3);
+    now += 1min;
+    Reveal(*app);
+    Press(Qt::Key_1); // a slip of the key
+    ASSERT_EQ(Current(), "ah_cthyd");
+
+    const auto undo = [this] {
+        app->UpdateCommandStates();
+        QApplication::setActiveWindow(app->frame);
+        QTest::keyClick(app->frame, Qt::Key_Z, Qt::ControlModifier);
+    };
+    now += 1min;
+    undo();
+    EXPECT_EQ(Current(), "ah_hshft");
+    EXPECT_FALSE(app->mainDialog->IsNameCovered());
+    EXPECT_FALSE(app->mainDialog->IsReactionCovered());
+    EXPECT_EQ(StudyLine(),
+              "Carbocation rearrangement via hydrogen shifts \u2014 the grade Again is taken back");
+    EXPECT_TRUE(ManualHas(StudyLine()));
+    EXPECT_EQ(Counter(), "2 of 3");
+    EXPECT_EQ(app->mainDialog->GradeChoices().toStdString(),
+              "Again 1 min \u00b7 Hard 6 min \u00b7 Good 10 min \u00b7 Easy 8 days")
+        << "new again";
+
+    undo();
+    EXPECT_EQ(Current(), "ah_ashft");
+    EXPECT_EQ(app->currentFrame, 2);
+    EXPECT_TRUE(app->toolbar->GetViewState());
+    EXPECT_FALSE(app->mainDialog->IsReactionCovered());
+    EXPECT_EQ(home.folder.read("kalv_review.log"), "2026-03-02T09:00:00Z ah_ashft Good\r\n"
+                                                   "2026-03-02T09:01:00Z ah_hshft Again\r\n"
+                                                   "2026-03-02T09:01:00Z ah_hshft Undo\r\n"
+                                                   "2026-03-02T09:00:00Z ah_ashft Undo\r\n");
+    const Study restarted(home.folder.path(), ls, [this] { return now; });
+    EXPECT_EQ(restarted.StatusOf("ah_ashft"), StudyStatus::New);
+    EXPECT_EQ(restarted.StatusOf("ah_hshft"), StudyStatus::New);
+
+    // Nothing is left to take back.
+    EXPECT_FALSE(Enabled(Cmd::UndoGrade));
+    app->Command(Cmd::UndoGrade);
+    EXPECT_EQ(Current(), "ah_ashft");
+    EXPECT_EQ(Texts(), std::vector<std::string>{});
+}
+
+TEST_F(ReviewTest, GradingTheLastOfTheDueListSaysSoAndTheListIsTheLoadedSetAgain) {
+    home.folder.write("kalv_study.ini", "newPerDay=1\r\n");
+    // In the catalogue's order, as the list holds them.
+    const std::vector<std::string> set = {"ah_acbas", "ah_alkox", "ah_cthyd", "et_oxacd",
+                                          "et_willm"};
+    for (const bool slip : {false, true}) {
+        SCOPED_TRACE(slip ? "graded Again on the way" : "graded Good");
+        home.folder.write("kalv_review.log", kKnownLog);
+        app.reset();
+        ls.DeSelectAll();
+        Start();
+        Load({"ah_cthyd", "ah_acbas", "et_willm", "ah_alkox", "et_oxacd"});
+        app->Command(Cmd::StudyDue);
+        ASSERT_EQ(ChosenStems(ls), (std::vector<std::string>{"ah_acbas", "ah_alkox", "et_oxacd"}));
+        for (const Qt::Key key : {slip ? Qt::Key_1 : Qt::Key_3, Qt::Key_3, Qt::Key_3}) {
+            EXPECT_EQ(ChosenStems(ls).size(), 3u) << "the due list until its last grade";
+            Reveal(*app);
+            now += 1min;
+            Press(key);
+        }
+        EXPECT_EQ(ChosenStems(ls), set);
+        EXPECT_EQ(Current(), "ah_acbas");
+        EXPECT_EQ(Counter(), "1 of 5");
+        const Study study(home.folder.path(), ls, [this] { return now; });
+        const DueList due = study.Due(set);
+        const std::string done =
+            slip ? "All due reactions studied; 1 more due now (Review > Study due reactions)."
+                 : "All due reactions studied; the next is due on " +
+                       ShownTime(due.nextDue.value()).toStdString() + ".";
+        EXPECT_EQ(due.stems.size(), slip ? 1u : 0u);
+        EXPECT_TRUE(ManualHas(done));
+        EXPECT_EQ(StudyLine(),
+                  "Acid-catalyzed oxacyclopropane ring opening \u2014 Good: again in 10 minutes. " +
+                      done);
+        now += 1h;
+    }
 }
 
 } // namespace

@@ -137,8 +137,8 @@ TEST_F(ShellTest, SubmenusAndSeparatorsStandWhereTheTableSays) {
         {2, {"&Modify...", "Select...", "&Options..."}},
         {3, {"By &reaction", "  A --> Z", "  Z --> A", "By &group", "  A --> Z", "  Z --> A"}},
         {4,
-         {"&Again\t1", "&Hard\t2", "&Good\t3", "&Easy\t4", "-", "Study &due reactions",
-          "&Progress...", "-", "P&redict the product"}},
+         {"&Again\t1", "&Hard\t2", "&Good\t3", "&Easy\t4", "-", "&Undo grade\tCtrl+Z", "-",
+          "Study &due reactions", "&Progress...", "-", "P&redict the product"}},
         {5, {"&Topics...", "-", "&About Kalvenor 32..."}},
     };
     for (const Case& c : cases) {

@@ -1,13 +1,15 @@
 // Compares our scheduler with the reference package on the sequences of sequences.txt and
-// on generated long sequences. Run as
-//   node oracle.mjs REPLAYER SEQUENCES NODE_PREFIX
-// where REPLAYER is our replay program and NODE_PREFIX the folder npm installed into.
+// on generated long sequences, then the same sequences read from review logs in which
+// grades are taken back. Run as
+//   node oracle.mjs REPLAYER LOG_REPLAYER SEQUENCES NODE_PREFIX
+// where REPLAYER is our replay program, LOG_REPLAYER our replay of review logs and
+// NODE_PREFIX the folder npm installed into.
 import { spawnSync } from "node:child_process";
 import { createRequire } from "node:module";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 
-const [replayer, sequencesFile, prefix] = process.argv.slice(2);
+const [replayer, logReplayer, sequencesFile, prefix] = process.argv.slice(2);
 const require = createRequire(join(prefix, "package.json"));
 const { fsrs, generatorParameters, createEmptyCard } = require("ts-fsrs");
 
@@ -36,11 +38,12 @@ function reference(name, retention, start, steps, gradeOf) {
     if (i > 0) time = Math.max(expand(steps[i].when, card, time), card.last_review.getTime());
     const grade = gradeOf(steps[i], card);
     card = scheduler.next(card, new Date(time), grade).card;
-    reviews.push(`${toIso(time)} ${grade}`);
+    reviews.push([time, grade]);
     rows.push([name, i, toIso(card.due.getTime()), card.stability, card.difficulty, card.state,
       card.reps, card.lapses]);
   }
-  return { input: `${name} ${retention} ${reviews.join(" ")}`, rows };
+  const input = `${name} ${retention} ${reviews.map(([t, g]) => `${toIso(t)} ${g}`).join(" ")}`;
+  return { name, retention, input, reviews, rows };
 }
 
 const sequences = [];
@@ -78,29 +81,70 @@ for (let n = 0; n < 60; ++n) {
     (step) => step.grade));
 }
 
-const run = spawnSync(replayer, [], { input: sequences.map((s) => s.input).join("\n") + "\n" });
-if (run.status !== 0) {
-  console.error(`replayer failed (${run.status}): ${run.stderr}`);
-  process.exit(1);
+// The rows of our program on these lines of input, as fields.
+function replay(program, lines) {
+  const run = spawnSync(program, [], { input: lines.join("\n") + "\n" });
+  if (run.status !== 0) {
+    console.error(`${program} failed (${run.status}): ${run.stderr}`);
+    process.exit(1);
+  }
+  return run.stdout.toString().trim().split("\n").map((l) => l.split(" "));
 }
-const ours = run.stdout.toString().trim().split("\n").map((l) => l.split(" "));
-const theirs = sequences.flatMap((s) => s.rows);
+
 let failures = 0;
 const fail = (message) => { if (++failures <= 20) console.error(message); };
+// A card of ours (due, stability, difficulty, state, reviews, lapses) against the reference's.
+function compare(where, o, [due, s, d, state, reps, lapses]) {
+  if (o[0] !== due) fail(`${where}: due ${o[0]}, expected ${due}`);
+  else if (Math.abs(Number(o[1]) - s) > 1e-4) fail(`${where}: stability ${o[1]}, expected ${s}`);
+  else if (Math.abs(Number(o[2]) - d) > 1e-4) fail(`${where}: difficulty ${o[2]}, expected ${d}`);
+  else if (Number(o[3]) !== state || Number(o[4]) !== reps || Number(o[5]) !== lapses)
+    fail(`${where}: state/reviews/lapses ${o.slice(3).join("/")}, expected ${state}/${reps}/${lapses}`);
+}
+
+const ours = replay(replayer, sequences.map((s) => s.input));
+const theirs = sequences.flatMap((s) => s.rows);
 if (ours.length !== theirs.length) fail(`${ours.length} reviews replayed, ${theirs.length} expected`);
 for (let i = 0; i < Math.min(ours.length, theirs.length); ++i) {
-  const [name, index, due, s, d, state, reps, lapses] = theirs[i];
+  const [name, index, ...card] = theirs[i];
   const o = ours[i];
   const where = `${name} review ${index}`;
   if (o[0] !== name || Number(o[1]) !== index) fail(`${where}: ours is ${o[0]} ${o[1]}`);
-  else if (o[2] !== due) fail(`${where}: due ${o[2]}, expected ${due}`);
-  else if (Math.abs(Number(o[3]) - s) > 1e-4) fail(`${where}: stability ${o[3]}, expected ${s}`);
-  else if (Math.abs(Number(o[4]) - d) > 1e-4) fail(`${where}: difficulty ${o[4]}, expected ${d}`);
-  else if (Number(o[5]) !== state || Number(o[6]) !== reps || Number(o[7]) !== lapses)
-    fail(`${where}: state/reviews/lapses ${o.slice(5).join("/")}, expected ${state}/${reps}/${lapses}`);
+  else compare(where, o.slice(2), card);
 }
+
+// Grades taken back: after some reviews of each sequence, one or two slips (reviews with
+// other grades) and as many undo lines, all before the next review. The log up to the undo
+// lines must leave the card the reference had after that review, and the whole log the
+// card it ends with, as if the slips had never been made.
+const logs = [];
+sequences.forEach((sequence, n) => {
+  const lines = [];
+  sequence.reviews.forEach(([time, grade], i) => {
+    lines.push(`${toIso(time)} ${grade}`);
+    if ((i + n) % 3 !== 0) return;
+    const next = i + 1 < sequence.reviews.length ? sequence.reviews[i + 1][0] : time + unitMs.d;
+    const third = Math.floor((next - time) / 3000) * 1000;
+    const slips = 1 + ((i + n) % 2);
+    for (let k = 0; k < slips; ++k) lines.push(`${toIso(time + third)} ${((grade + k) % 4) + 1}`);
+    for (let k = 0; k < slips; ++k) lines.push(`${toIso(time + 2 * third)} U`);
+    logs.push({ input: `${sequence.name}-undo-${i} ${sequence.retention} ${lines.join(" ")}`,
+      expected: sequence.rows[i] });
+  });
+  logs.push({ input: `${sequence.name}-undone ${sequence.retention} ${lines.join(" ")}`,
+    expected: sequence.rows[sequence.rows.length - 1] });
+});
+const replayed = replay(logReplayer, logs.map((l) => l.input));
+if (replayed.length !== logs.length) fail(`${replayed.length} logs replayed, ${logs.length} expected`);
+for (let i = 0; i < Math.min(replayed.length, logs.length); ++i) {
+  const name = logs[i].input.split(" ")[0];
+  if (replayed[i][0] !== name) fail(`log ${name}: ours is ${replayed[i][0]}`);
+  else compare(`log ${name}`, replayed[i].slice(1), logs[i].expected.slice(2));
+}
+
 if (failures) {
   console.error(`${failures} differences from the reference`);
   process.exit(1);
 }
-console.log(`${theirs.length} reviews in ${sequences.length} sequences match the reference`);
+console.log(`${theirs.length} reviews in ${sequences.length} sequences, and ${logs.length} ` +
+  "logs with grades taken back, match the reference");
