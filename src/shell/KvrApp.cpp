@@ -612,6 +612,9 @@ void KvrApp::UndoGrade() {
     RefreshCurrentRxn();
     mainDialog->NameButton();
     mainDialog->RxnButton();
+    // With the products to predict, a second lift shows them, as they were when graded.
+    if (mainDialog->AreProductsCovered())
+        mainDialog->RxnButton();
     currentFrame =
         static_cast<unsigned short>(std::min<int>(given.frame, std::max(Frames() - 1, 0)));
     ShowFrame();

@@ -327,6 +327,24 @@ TEST_F(PredictProductTest, TheFirstLiftShowsTheStartTheSecondTheProductsAndOnlyT
     EXPECT_EQ(Texts(), std::vector<std::string>{});
 }
 
+// A grade taken back opens its reaction as it was graded: with its products shown.
+TEST_F(PredictProductTest, AnUndoneGradeOpensTheReactionWithItsProductsShown) {
+    Start();
+    Load({"ah_acbas", "ha_sn2"});
+    app->UpdateCommandStates();
+    app->Action(Cmd::PredictProduct)->trigger();
+    Press(Qt::Key_X);
+    Press(Qt::Key_X);
+    Press(Qt::Key_3);
+    ASSERT_EQ(Current(), "ha_sn2");
+    app->Command(Cmd::UndoGrade);
+    EXPECT_EQ(Current(), "ah_acbas");
+    EXPECT_FALSE(app->mainDialog->IsReactionCovered());
+    EXPECT_FALSE(app->mainDialog->AreProductsCovered());
+    EXPECT_EQ(ShownProductCovers(), std::vector<QRect>{});
+    EXPECT_TRUE(Enabled(Cmd::GradeGood));
+}
+
 TEST_F(PredictProductTest, ShownByItselfTheDrawingKeepsItsProductsCoveredAndOtherwiseShowsWhole) {
     home.options->showReaction = true;
     home.folder.write("kalv_study.ini", "predictProduct=1\r\n");
