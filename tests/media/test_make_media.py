@@ -885,6 +885,17 @@ class LintTest(unittest.TestCase):
             return [scene.CurvedArrowElement(0, points, False, ("bond", c, (j, k)),
                                              ("atom", br, k))]
 
+        def hook_under_the_label(elements, atoms):
+            # The C-Br pair to Br as a hook of 20 px: a loop big enough elsewhere, but a
+            # bond's electrons to its own atom curl up among that atom's bonds.
+            c, j = atoms[2]
+            br, k = atoms[3]
+            (cx, cy), (bx, by) = c.spot_at(j), br.spot_at(k)
+            mx, my = (cx + bx) / 2, (cy + by) / 2
+            points = curve_through((mx - 6, my - 3), (mx + 1, my - 22), (mx + 7, my - 8))
+            return [scene.CurvedArrowElement(0, points, False, ("bond", c, (j, k)),
+                                             ("atom", br, k))]
+
         def thin_barb(elements, atoms):
             # A fishhook of the usual size whose barb stands 3 px off its line.
             c, j = atoms[2]
@@ -911,6 +922,8 @@ class LintTest(unittest.TestCase):
              r"^note \"δ\+\" of C\[CH2:2\]\[OH:3\] touches bond C–O of "),
             ("a 12 px loop", [substrate], small_loop,
              r"^curved arrow from bond C–Br of .* to Br of .* is a loop of 1[0-7] x 1[0-7] px$"),
+            ("a 20 px hook from a bond to its own atom", [substrate], hook_under_the_label,
+             r"^curved arrow from bond C–Br of .* to Br of .* is a loop of 1\d x (19|2[0-3]) px$"),
             ("a 3 px fishhook barb", [substrate], thin_barb,
              r"^curved arrow from bond C–Br of .* to Br of .* has a barb of [23]\.\d px$"),
         ]

@@ -115,6 +115,10 @@ class Layout:
         width = sum(b.width for b in boxes)
         above = max(b.above for b in boxes)
         below = max(b.below for b in boxes)
+        if any("bond" in a["from"] and a["to"].get("atom") in a["from"]["bond"]
+               for a in arrows):
+            # A bond's electrons going to one of its atoms swing out of a small molecule.
+            above = max(above, HAIRPIN_ROOM)
         return boxes, width, above, below
 
     def place(self, boxes, left, axis, frame_of):
@@ -177,6 +181,10 @@ class Layout:
             x += box.width
         return elements, species
 
+
+# Px above a row's axis for a bond's electrons going to one of its atoms, which the lint
+# wants 24 px across: in a row of flat molecules a curve that big would leave the row.
+HAIRPIN_ROOM = 24
 
 # Bond lengths between two radicals that bond: room for two half-arrows that meet there.
 RADICAL_GAP = 2.0

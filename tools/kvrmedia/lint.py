@@ -25,6 +25,8 @@ MIN_ARROW = 0.90  # share of a curved arrow's line that was drawn
 MIN_CONTRAST = 4.5
 MIN_LOOP = 18.0  # px, the longer side of a curved arrow's ink
 MIN_LOOP_WIDTH = 12.0  # px, its shorter side: a hook narrower than that reads as a tick
+MIN_HAIRPIN = 24.0  # px, the longer side of a bond's electrons going to one of its atoms:
+# it curls up beside the atom's other bonds, where a smaller hook hides
 MIN_LINE = 2.5  # head lengths of line before the head, so the line reads as one
 MIN_BARB = 5.0  # px that a fishhook's barb stands off the line of its head
 
@@ -469,7 +471,8 @@ def arrow_size(e, mine, style):
     if mine:
         left, top = min(i.box[0] for i in mine), min(i.box[1] for i in mine)
         right, bottom = max(i.box[2] for i in mine), max(i.box[3] for i in mine)
-        if (max(right - left, bottom - top) < MIN_LOOP or
+        least = MIN_HAIRPIN if hairpin(e) else MIN_LOOP
+        if (max(right - left, bottom - top) < least or
                 min(right - left, bottom - top) < MIN_LOOP_WIDTH):
             found.append(Problem("loops_too_small", f"{name} is a loop of {right - left} x "
                                                     f"{bottom - top} px"))
@@ -484,6 +487,13 @@ def arrow_size(e, mine, style):
         if barb < MIN_BARB:
             found.append(Problem("loops_too_small", f"{name} has a barb of {barb:.1f} px"))
     return found
+
+
+def hairpin(e):
+    """Whether a curved arrow takes a bond's electrons to one of that bond's atoms."""
+    source, target = e.source, e.target
+    return (source is not None and target is not None and source[0] == "bond" and
+            target[0] == "atom" and source[1] is target[1] and target[2] in source[2])
 
 
 def barb_px(e, head, style):
