@@ -896,6 +896,25 @@ class LintTest(unittest.TestCase):
             return [scene.CurvedArrowElement(0, points, False, ("bond", c, (j, k)),
                                              ("atom", br, k))]
 
+        def pair_by_another_label(elements, atoms):
+            # A lone pair of Br drawn just over the H label: it reads as on H.
+            br, k = atoms[3]
+            h, i = atoms[5]
+            top = species.shifted(h.drawing.spots[i].box, h.x, h.y)[1]
+            x = h.spot_at(i)[0]
+            br.electrons.append([(x - 3, top - 4), (x + 3, top - 4)])
+            br.electron_atoms.append(k)
+            return []
+
+        def pair_by_the_minus(elements, atoms):
+            # A lone pair of bromide 2 px right of its minus sign.
+            br, k = atoms[1]
+            charge = species.shifted(br.drawing.spots[k].charge_box, br.x, br.y)
+            x, y = charge[2] + 2 + scene.CLIP_STYLE.dot, (charge[1] + charge[3]) / 2
+            br.electrons = [[(x, y - 3), (x, y + 3)]]
+            br.electron_atoms = [k]
+            return []
+
         def thin_barb(elements, atoms):
             # A fishhook of the usual size whose barb stands 3 px off its line.
             c, j = atoms[2]
@@ -924,6 +943,10 @@ class LintTest(unittest.TestCase):
              r"^curved arrow from bond C–Br of .* to Br of .* is a loop of 1[0-7] x 1[0-7] px$"),
             ("a 20 px hook from a bond to its own atom", [substrate], hook_under_the_label,
              r"^curved arrow from bond C–Br of .* to Br of .* is a loop of 1\d x (19|2[0-3]) px$"),
+            ("a lone pair nearer another atom's letters", [substrate], pair_by_another_label,
+             r"^electrons at .* of .* read as on H, not Br$"),
+            ("a lone pair hard by a charge", [{"smiles": "[Br-:1]"}], pair_by_the_minus,
+             r"^electrons at .* of \[Br-:1\] crowd a charge$"),
             ("a 3 px fishhook barb", [substrate], thin_barb,
              r"^curved arrow from bond C–Br of .* to Br of .* has a barb of [23]\.\d px$"),
         ]

@@ -4,7 +4,7 @@ import math
 import re
 
 from .arrows import curved_arrow, ref_numbers, target_point
-from .lint import arrow_problems, element_inks
+from .lint import arrow_problems, crowds_a_charge, element_inks, read_as_on
 from .model import MediaError
 from .scene import (ArrowElement, BracketElement, PlusElement, SpeciesElement,
                     TextElement)
@@ -614,8 +614,12 @@ def place_electrons(want, font_px, dot):
         return [(px + nx, py + ny), (px - nx, py - ny)], (px, py)
 
     def clear(dots):
-        # Off the blocked boxes and the electrons drawn so far on this structure.
+        # Off the blocked boxes, a dot's width off the charges, and off the electrons drawn
+        # so far on this structure; nearer its own letters than any other atom's.
         return (all(box_distance(box, d) >= DOT_CLEARANCE for box in blocked for d in dots) and
+                not crowds_a_charge(element, dots, dot) and
+                read_as_on(element, index, dots) is None and
+                not any(on_bond_ink(element, d, dot + 1.5) for d in dots) and
                 all(math.hypot(d[0] - q[0], d[1] - q[1]) >= spacing for d in dots
                     for q in element.dots))
 
@@ -628,12 +632,32 @@ def place_electrons(want, font_px, dot):
         angle += turn
         dots, (px, py) = dots_at(kind, angle, out)
         element.electrons.append(dots)
+        element.electron_atoms.append(index)
         if g < len(want["toward"]):
             starts.setdefault((kind, index, id(element)),
                               ((px + 3 * math.cos(angle), py + 3 * math.sin(angle)),
                                (math.cos(angle), math.sin(angle)),
                                len(element.electrons) - 1))
     return starts
+
+
+def on_bond_ink(element, point, radius):
+    """Whether a species' picture has ink other than its labels within `radius` of a point
+    of the scene: a bond line that a dot there would touch."""
+    image, spots = element.drawing.image, element.drawing.spots
+    x, y = point[0] - element.x, point[1] - element.y
+    height, width = image.shape[:2]
+    x0, y0 = max(0, math.floor(x - radius)), max(0, math.floor(y - radius))
+    x1, y1 = min(width, math.ceil(x + radius)), min(height, math.ceil(y + radius))
+    if x1 <= x0 or y1 <= y0:
+        return False
+    ink = image[y0:y1, x0:x1, :3].min(axis=2) < 200
+    for g in (g for spot in spots.values() for g in spot.glyphs):
+        gx0, gy0 = max(x0, math.floor(g[0]) - 1), max(y0, math.floor(g[1]) - 1)
+        gx1, gy1 = min(x1, math.ceil(g[2]) + 1), min(y1, math.ceil(g[3]) + 1)
+        if gx1 > gx0 and gy1 > gy0:
+            ink[gy0 - y0:gy1 - y0, gx0 - x0:gx1 - x0] = False
+    return bool(ink.any())
 
 
 def spread(fixed, free, rounds=40):
