@@ -942,7 +942,8 @@ class LintTest(unittest.TestCase):
             ("a 12 px loop", [substrate], small_loop,
              r"^curved arrow from bond C–Br of .* to Br of .* is a loop of 1[0-7] x 1[0-7] px$"),
             ("a 20 px hook from a bond to its own atom", [substrate], hook_under_the_label,
-             r"^curved arrow from bond C–Br of .* to Br of .* is a loop of 1\d x (19|2[0-3]) px$"),
+             r"^curved arrow from bond C–Br of .* to Br of .* is a loop of "
+             r"1\d x (19|2[0-3]) px$"),
             ("a lone pair nearer another atom's letters", [substrate], pair_by_another_label,
              r"^electrons at .* of .* read as on H, not Br$"),
             ("a lone pair hard by a charge", [{"smiles": "[Br-:1]"}], pair_by_the_minus,
