@@ -934,9 +934,11 @@ class DrawingTest(unittest.TestCase):
     def test_rows_that_would_read_as_one_molecule_are_refused(self):
         polar = [{"smiles": "[Br-:1]"}, {"smiles": "C[OH2+:2]"}]
         radicals = [{"smiles": "[Cl:1]"}, {"smiles": "[CH3:2]"}]
+        apart = [radicals[0], {"plus": True}, radicals[1]]
         for items, radical, refused in ((polar, False, 'without a "\+"'),
                                         (radicals, False, 'without a "\+"'),
-                                        (radicals, True, None)):
+                                        (radicals, True, 'without a "\+"'),
+                                        (apart, True, None)):
             with self.subTest(items=items, radical=radical):
                 row = {"frame": 0, "items": items, "radical": radical}
                 if refused:
@@ -1014,6 +1016,36 @@ class LintTest(unittest.TestCase):
             return [scene.CurvedArrowElement(0, points, False, ("bond", c, (j, k)),
                                              ("atom", br, k))]
 
+        def hook_under_the_label(elements, atoms):
+            # The C-Br pair to Br as a hook of 20 px: a loop big enough elsewhere, but a
+            # bond's electrons to its own atom curl up among that atom's bonds.
+            c, j = atoms[2]
+            br, k = atoms[3]
+            (cx, cy), (bx, by) = c.spot_at(j), br.spot_at(k)
+            mx, my = (cx + bx) / 2, (cy + by) / 2
+            points = curve_through((mx - 6, my - 3), (mx + 1, my - 22), (mx + 7, my - 8))
+            return [scene.CurvedArrowElement(0, points, False, ("bond", c, (j, k)),
+                                             ("atom", br, k))]
+
+        def pair_by_another_label(elements, atoms):
+            # A lone pair of Br drawn just over the H label: it reads as on H.
+            br, k = atoms[3]
+            h, i = atoms[5]
+            top = species.shifted(h.drawing.spots[i].box, h.x, h.y)[1]
+            x = h.spot_at(i)[0]
+            br.electrons.append([(x - 3, top - 4), (x + 3, top - 4)])
+            br.electron_atoms.append(k)
+            return []
+
+        def pair_by_the_minus(elements, atoms):
+            # A lone pair of bromide 2 px right of its minus sign.
+            br, k = atoms[1]
+            charge = species.shifted(br.drawing.spots[k].charge_box, br.x, br.y)
+            x, y = charge[2] + 2 + scene.CLIP_STYLE.dot, (charge[1] + charge[3]) / 2
+            br.electrons = [[(x, y - 3), (x, y + 3)]]
+            br.electron_atoms = [k]
+            return []
+
         def thin_barb(elements, atoms):
             # A fishhook of the usual size whose barb stands 3 px off its line.
             c, j = atoms[2]
@@ -1040,6 +1072,13 @@ class LintTest(unittest.TestCase):
              r"^note \"δ\+\" of C\[CH2:2\]\[OH:3\] touches bond C–O of "),
             ("a 12 px loop", [substrate], small_loop,
              r"^curved arrow from bond C–Br of .* to Br of .* is a loop of 1[0-7] x 1[0-7] px$"),
+            ("a 20 px hook from a bond to its own atom", [substrate], hook_under_the_label,
+             r"^curved arrow from bond C–Br of .* to Br of .* is a loop of "
+             r"1\d x (19|2[0-3]) px$"),
+            ("a lone pair nearer another atom's letters", [substrate], pair_by_another_label,
+             r"^electrons at .* of .* read as on H, not Br$"),
+            ("a lone pair hard by a charge", [{"smiles": "[Br-:1]"}], pair_by_the_minus,
+             r"^electrons at .* of \[Br-:1\] crowd a charge$"),
             ("a 3 px fishhook barb", [substrate], thin_barb,
              r"^curved arrow from bond C–Br of .* to Br of .* has a barb of [23]\.\d px$"),
         ]

@@ -4,7 +4,7 @@ import math
 import re
 
 from .arrows import curved_arrow, ref_numbers, target_point
-from .lint import arrow_problems, element_inks
+from .lint import arrow_problems, crowds_a_charge, element_inks, read_as_on
 from .model import MediaError
 from .scene import (ArrowElement, BracketElement, PlusElement, SpeciesElement,
                     TextElement)
@@ -96,25 +96,31 @@ class Layout:
         named = {n for a in arrows for ref in (a["from"], a["to"]) for n in ref_numbers(ref)}
         ways = arrow_ways(items, arrows) if self.electrons else {}
         boxes = []
-        for item, following in zip(items, list(items[1:]) + [None]):
+        for previous, item, following in zip([None] + list(items[:-1]), items,
+                                             list(items[1:]) + [None]):
             if "arrow" in item:
                 named = set()  # arrows name atoms of the step's starting side only
             if "pairs" in item:
                 raise MediaError(f"{self.where}: {item.get('smiles')} lists its own lone pairs; "
                                  "they come from media/species.json")
-            boxes.append(self.measure(item, sources, named, ways.get(id(item))))
+            box = self.measure(item, sources, named, ways.get(id(item)))
+            if radical and "plus" in item and "smiles" in (previous or {}) and \
+                    "smiles" in (following or {}):
+                # Radicals that react with each other: room beside the "+" for the two
+                # half-arrows that meet where the new bond forms.
+                box.width += RADICAL_GAP * self.bond_px
+            boxes.append(box)
             if following is not None and "smiles" in item and "smiles" in following:
-                if not radical:
-                    raise MediaError(
-                        f"{self.where}: {item['smiles']} and {following['smiles']} stand side "
-                        "by side without a \"+\" (mark the row \"radical\": true where two "
-                        "radicals bond)")
-                # Radicals side by side react with each other: leave room for the bond that
-                # forms between them.
-                boxes.append(Box({}, RADICAL_GAP * self.bond_px, 0, 0))
+                raise MediaError(
+                    f"{self.where}: {item['smiles']} and {following['smiles']} stand side "
+                    "by side without a \"+\"")
         width = sum(b.width for b in boxes)
         above = max(b.above for b in boxes)
         below = max(b.below for b in boxes)
+        if any("bond" in a["from"] and a["to"].get("atom") in a["from"]["bond"]
+               for a in arrows):
+            # A bond's electrons going to one of its atoms swing out of a small molecule.
+            above = max(above, HAIRPIN_ROOM)
         return boxes, width, above, below
 
     def place(self, boxes, left, axis, frame_of):
@@ -178,6 +184,10 @@ class Layout:
             x += box.width
         return elements, species
 
+
+# Px above a row's axis for a bond's electrons going to one of its atoms, which the lint
+# wants 24 px across: in a row of flat molecules a curve that big would leave the row.
+HAIRPIN_ROOM = 24
 
 # Bond lengths between two radicals that bond: room for two half-arrows that meet there.
 RADICAL_GAP = 2.0
@@ -620,8 +630,12 @@ def place_electrons(want, font_px, dot):
         return [(px + nx, py + ny), (px - nx, py - ny)], (px, py)
 
     def clear(dots):
-        # Off the blocked boxes and the electrons drawn so far on this structure.
+        # Off the blocked boxes, a dot's width off the charges, and off the electrons drawn
+        # so far on this structure; nearer its own letters than any other atom's.
         return (all(box_distance(box, d) >= DOT_CLEARANCE for box in blocked for d in dots) and
+                not crowds_a_charge(element, dots, dot) and
+                read_as_on(element, index, dots) is None and
+                not any(on_bond_ink(element, d, dot + 1.5) for d in dots) and
                 all(math.hypot(d[0] - q[0], d[1] - q[1]) >= spacing for d in dots
                     for q in element.dots))
 
@@ -634,12 +648,32 @@ def place_electrons(want, font_px, dot):
         angle += turn
         dots, (px, py) = dots_at(kind, angle, out)
         element.electrons.append(dots)
+        element.electron_atoms.append(index)
         if g < len(want["toward"]):
             starts.setdefault((kind, index, id(element)),
                               ((px + 3 * math.cos(angle), py + 3 * math.sin(angle)),
                                (math.cos(angle), math.sin(angle)),
                                len(element.electrons) - 1))
     return starts
+
+
+def on_bond_ink(element, point, radius):
+    """Whether a species' picture has ink other than its labels within `radius` of a point
+    of the scene: a bond line that a dot there would touch."""
+    image, spots = element.drawing.image, element.drawing.spots
+    x, y = point[0] - element.x, point[1] - element.y
+    height, width = image.shape[:2]
+    x0, y0 = max(0, math.floor(x - radius)), max(0, math.floor(y - radius))
+    x1, y1 = min(width, math.ceil(x + radius)), min(height, math.ceil(y + radius))
+    if x1 <= x0 or y1 <= y0:
+        return False
+    ink = image[y0:y1, x0:x1, :3].min(axis=2) < 200
+    for g in (g for spot in spots.values() for g in spot.glyphs):
+        gx0, gy0 = max(x0, math.floor(g[0]) - 1), max(y0, math.floor(g[1]) - 1)
+        gx1, gy1 = min(x1, math.ceil(g[2]) + 1), min(y1, math.ceil(g[3]) + 1)
+        if gx1 > gx0 and gy1 > gy0:
+            ink[gy0 - y0:gy1 - y0, gx0 - x0:gx1 - x0] = False
+    return bool(ink.any())
 
 
 def spread(fixed, free, rounds=40):

@@ -25,7 +25,10 @@ MIN_ARROW = 0.90  # share of a curved arrow's line that was drawn
 MIN_CONTRAST = 4.5
 MIN_LOOP = 18.0  # px, the longer side of a curved arrow's ink
 MIN_LOOP_WIDTH = 12.0  # px, its shorter side: a hook narrower than that reads as a tick
+MIN_HAIRPIN = 24.0  # px, the longer side of a bond's electrons going to one of its atoms:
+# it curls up beside the atom's other bonds, where a smaller hook hides
 MIN_LINE = 2.5  # head lengths of line before the head, so the line reads as one
+CHARGE_WHITE = 3.0  # dot radii from a dot's centre to a charge's box: a dot's width of white
 MIN_BARB = 5.0  # px that a fishhook's barb stands off the line of its head
 
 # Where a head ends: at most END_REACH px from its atom's letters (or its bare vertex), and
@@ -469,7 +472,8 @@ def arrow_size(e, mine, style):
     if mine:
         left, top = min(i.box[0] for i in mine), min(i.box[1] for i in mine)
         right, bottom = max(i.box[2] for i in mine), max(i.box[3] for i in mine)
-        if (max(right - left, bottom - top) < MIN_LOOP or
+        least = MIN_HAIRPIN if hairpin(e) else MIN_LOOP
+        if (max(right - left, bottom - top) < least or
                 min(right - left, bottom - top) < MIN_LOOP_WIDTH):
             found.append(Problem("loops_too_small", f"{name} is a loop of {right - left} x "
                                                     f"{bottom - top} px"))
@@ -486,6 +490,13 @@ def arrow_size(e, mine, style):
     return found
 
 
+def hairpin(e):
+    """Whether a curved arrow takes a bond's electrons to one of that bond's atoms."""
+    source, target = e.source, e.target
+    return (source is not None and target is not None and source[0] == "bond" and
+            target[0] == "atom" and source[1] is target[1] and target[2] in source[2])
+
+
 def barb_px(e, head, style):
     """How far a fishhook's inked barb stands off the line through its tip along the head."""
     _, base = curve_parts(e.points, style.head)
@@ -499,8 +510,17 @@ def barb_px(e, head, style):
 
 def crowded_electrons(e, style):
     """Two electron groups of one structure that touch read as one: a dot's width of white
-    must part them."""
+    must part them. A group reads as on the atom whose letters are nearest, and one hard by
+    a charge reads as part of the sign, so a dot's width of white parts them too."""
     found = []
+    for group, index in zip(e.electrons, e.electron_atoms):
+        where = f"electrons at ({group[0][0]:.0f}, {group[0][1]:.0f}) of {e.name}"
+        other = read_as_on(e, index, group)
+        if other is not None:
+            found.append(Problem("overlaps", f"{where} read as on {atom_name(e, other)}, "
+                                             f"not {atom_name(e, index)}"))
+        if crowds_a_charge(e, group, style.dot):
+            found.append(Problem("overlaps", f"{where} crowd a charge"))
     for k, a in enumerate(e.electrons):
         for b in e.electrons[k + 1:]:
             if any(math.hypot(p[0] - q[0], p[1] - q[1]) < 4 * style.dot - 0.5
@@ -509,6 +529,30 @@ def crowded_electrons(e, style):
                                      f"electrons at ({a[0][0]:.0f}, {a[0][1]:.0f}) and "
                                      f"({b[0][0]:.0f}, {b[0][1]:.0f}) of {e.name} touch"))
     return found
+
+
+def read_as_on(e, index, group):
+    """The labelled atom of e, other than atom `index`, whose letters are nearer the middle
+    of an electron group than that atom's own, or None."""
+    spots = e.drawing.spots
+    middle = (sum(x for x, _ in group) / len(group), sum(y for _, y in group) / len(group))
+
+    def reach(i):
+        if spots[i].box is None:
+            return math.hypot(middle[0] - e.spot_at(i)[0], middle[1] - e.spot_at(i)[1])
+        return min(box_distance(shifted(g, e.x, e.y), middle) for g in spots[i].glyphs)
+
+    own = reach(index)
+    return next((i for i in spots if i != index and spots[i].box is not None and
+                 reach(i) < own), None)
+
+
+def crowds_a_charge(e, group, dot):
+    """Whether an electron group comes within a dot's width of white of a charge of e."""
+    charges = [shifted(spot.charge_box, e.x, e.y) for spot in e.drawing.spots.values()
+               if spot.charge_box is not None]
+    return any(box_distance(box, d) < CHARGE_WHITE * dot for box in charges
+               for d in group)
 
 
 def sampled(points, step=1.0):

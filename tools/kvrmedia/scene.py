@@ -19,6 +19,7 @@ class SpeciesElement(Element):
         self.drawing, self.x, self.y = drawing, x, y
         self.name = name  # its SMILES, to name it in messages
         self.electrons = []  # drawn electron groups (a pair, a single electron): [(x, y)]
+        self.electron_atoms = []  # the atom index of each group
         self.notes = []  # (markup, x, baseline, size)
         self.dashes = []  # ((x, y), (x, y)) of the second line of partial double bonds
         self.redraw = None  # scale -> the drawing at that many times the size

@@ -55,14 +55,16 @@ def drawable(mol):
 
 def mark_shown_carbons(mol, item, arrow_atoms):
     """A carbon beside a triple bond lies on one line with its neighbours, so as a bare
-    vertex it reads as part of the bond (N≡δ−): where it carries a charge, a delta note or
-    an arrow's end, it is drawn as a "C"."""
+    vertex it reads as part of the bond (N≡δ−, N≡–R): the carbon of a triple bond to
+    another element (a nitrile's) is drawn as a "C", and so is one of C≡C where it
+    carries a charge, a delta note or an arrow's end."""
     notes = {int(n) for n in item.get("atom_notes", {})}
     for atom in mol.GetAtoms():
-        triple = any(b.GetBondType() == Chem.BondType.TRIPLE for b in atom.GetBonds())
+        triples = [b for b in atom.GetBonds() if b.GetBondType() == Chem.BondType.TRIPLE]
+        hetero = any(b.GetOtherAtom(atom).GetSymbol() != "C" for b in triples)
         n = atom.GetAtomMapNum()
-        if atom.GetSymbol() == "C" and triple and (
-                atom.GetFormalCharge() or (n and (n in notes or n in arrow_atoms))):
+        if atom.GetSymbol() == "C" and triples and (
+                hetero or atom.GetFormalCharge() or (n and (n in notes or n in arrow_atoms))):
             atom.SetBoolProp(SHOWN_CARBON, True)
 
 
