@@ -994,6 +994,19 @@ class LintTest(unittest.TestCase):
             return [scene.CurvedArrowElement(0, curve_through(start, (tip[0] - 30, tip[1] - 30),
                                                               tip), False, None, ("atom", c, j))]
 
+        def along_the_wedge(elements, atoms):
+            # At the carbon, clear of its bonds' ink, but come in 20 degrees off the hashed
+            # C-H bond: it reads as aimed at that bond.
+            c, j = atoms[2]
+            h, k = atoms[5]
+            (cx, cy), (hx, hy) = c.spot_at(j), h.spot_at(k)
+            back = math.atan2(hy - cy, hx - cx) - math.radians(20)
+            ux, uy = math.cos(back), math.sin(back)
+            tip, via = (cx + 8 * ux, cy + 8 * uy), (cx + 40 * ux - 12 * uy, cy + 40 * uy + 12 * ux)
+            start = (cx + 70 * ux, cy + 70 * uy)
+            return [scene.CurvedArrowElement(0, curve_through(start, via, tip), False, None,
+                                             ("atom", c, j))]
+
         def delta_on_a_bond(elements, atoms):
             c, j = atoms[2]
             o, k = atoms[3]
@@ -1036,6 +1049,8 @@ class LintTest(unittest.TestCase):
              r"crosses charge of Br of \[Br-:1\]$"),
             ("a head on a wedge next to its target atom", [substrate], on_the_wedge,
              r"^head of curved arrow to C of .* lands on bond (C–H|H–C) of "),
+            ("a head along a bond at its target carbon", [substrate], along_the_wedge,
+             r"^head of curved arrow to C of .* lies along bond (C–H|H–C) of .* \(\d+ degrees "),
             ("a delta on a bond line", [{"smiles": "C[CH2:2][OH:3]"}], delta_on_a_bond,
              r"^note \"δ\+\" of C\[CH2:2\]\[OH:3\] touches bond C–O of "),
             ("a 12 px loop", [substrate], small_loop,

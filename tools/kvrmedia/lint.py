@@ -14,7 +14,7 @@ from .colours import COLOURS, PALETTE, TINT_LEVELS, contrast
 from .render import draw_dash, draw_dots, draw_plus
 from .scene import (ArrowElement, CurvedArrowElement, PlusElement, SpeciesElement,
                     TextElement)
-from .species import box_distance, shifted
+from .species import angle_gap, box_distance, shifted
 from .text import draw_text, prepare_fonts
 
 # The bars every picture must clear.
@@ -35,6 +35,9 @@ MIN_BARB = 5.0  # px that a fishhook's barb stands off the line of its head
 END_REACH = 6.0
 VERTEX_CLEAR = 4.0
 BOND_REACH = 8.0
+# A head at a carbon keeps this many degrees, seen from the atom, off each of its bonds: one
+# that comes in along a bond, its back beside the line, reads as aimed at that bond.
+HEAD_OFF_BOND = 40.0
 
 INK = 0.3  # the coverage from which a pixel counts as drawn
 
@@ -295,7 +298,7 @@ def measure(elements, frame, indices, style, fonts):
     for e in visible:
         if isinstance(e, CurvedArrowElement):
             mine = [i for i in inks if i.owner is e]
-            problems += arrow_end(e, inks)
+            problems += arrow_end(e, inks, style)
             problems += arrow_size(e, mine, style)
     return figures, problems
 
@@ -337,7 +340,7 @@ def arrow_problems(e, inks, style, fonts):
     """The problems a curved arrow would have in a picture that draws `inks` besides it."""
     mine = element_inks(e, style, fonts)
     found = [p for a in mine for b in inks for p in pair_problems(a, b)]
-    return found + arrow_end(e, inks) + arrow_size(e, mine, style)
+    return found + arrow_end(e, inks, style) + arrow_size(e, mine, style)
 
 
 def pair_problems(a, b):
@@ -394,7 +397,7 @@ def head_on_bond(head, bond):
     return []
 
 
-def arrow_end(e, inks):
+def arrow_end(e, inks, style):
     """A head ends at what it is aimed at: an atom's letters, nearer to them than to any bond
     line, or its bare vertex; or the middle third of a bond or of the place where a bond
     forms."""
@@ -422,7 +425,7 @@ def arrow_end(e, inks):
         if spot.box is not None and near <= reach:
             return [Problem("arrow_ends_off_target",
                             f"head of {name} ends nearer {bond.name} than {what}")]
-        return []
+        return head_along_bond(e, element, index, name, style)
     if target[0] == "bond":
         element, (ia, ib) = target[1], target[2]
         a, b = element.spot_at(ia), element.spot_at(ib)
@@ -437,6 +440,27 @@ def arrow_end(e, inks):
         return [Problem("arrow_ends_off_target",
                         f"head of {name} ends off the middle third of its bond "
                         f"({along:.0%} along it, {off:.0f} px off it)")]
+    return []
+
+
+def head_along_bond(e, element, index, name, style):
+    """A head at a carbon comes in between its bonds, not along one of them."""
+    if element.drawing.spots[index].symbol != "C":
+        return []
+    _, base = curve_parts(e.points, style.head)
+    vx, vy = element.spot_at(index)
+    back = math.atan2(base[1] - vy, base[0] - vx)
+    for bond in element.drawing.bonds:
+        if index not in bond:
+            continue
+        other, = bond - {index}
+        ox, oy = element.spot_at(other)
+        gap = math.degrees(angle_gap(back, math.atan2(oy - vy, ox - vx)))
+        if gap < HEAD_OFF_BOND:
+            key = tuple(sorted(bond))
+            return [Problem("arrow_ends_off_target",
+                            f"head of {name} lies along {bond_name(element, key)} "
+                            f"({gap:.0f} degrees off it)")]
     return []
 
 
