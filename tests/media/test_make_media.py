@@ -984,6 +984,18 @@ class LintTest(unittest.TestCase):
             return [scene.CurvedArrowElement(0, curve_through(start, via, (end[0] - 6, end[1])),
                                              False, ("pair", br, i, 0), ("atom", c, j))]
 
+        def under_the_plus(elements, atoms):
+            # Bromide's pair to the carbon, passing the "+"'s lower arm with one pixel of
+            # white between: its faint edge fills that pixel.
+            br, i = atoms[1]
+            c, j = atoms[2]
+            plus = next(e for e in elements if isinstance(e, scene.PlusElement))
+            via = (round(plus.x) + 0.5, round(plus.y) + 0.5 + round(plus.half) + 2.5)
+            end = c.spot_at(j)
+            return [scene.CurvedArrowElement(
+                0, curve_through(br.electrons[0][0], via, (end[0] - 6, end[1])), False,
+                ("pair", br, i, 0), ("atom", c, j))]
+
         def on_the_wedge(elements, atoms):
             # Aimed at the carbon, the head lies on the hashed C-H bond beside it.
             c, j = atoms[2]
@@ -1002,7 +1014,8 @@ class LintTest(unittest.TestCase):
             (cx, cy), (hx, hy) = c.spot_at(j), h.spot_at(k)
             back = math.atan2(hy - cy, hx - cx) - math.radians(20)
             ux, uy = math.cos(back), math.sin(back)
-            tip, via = (cx + 8 * ux, cy + 8 * uy), (cx + 40 * ux - 12 * uy, cy + 40 * uy + 12 * ux)
+            tip = (cx + 8 * ux, cy + 8 * uy)
+            via = (cx + 40 * ux - 12 * uy, cy + 40 * uy + 12 * ux)
             start = (cx + 70 * ux, cy + 70 * uy)
             return [scene.CurvedArrowElement(0, curve_through(start, via, tip), False, None,
                                              ("atom", c, j))]
@@ -1047,6 +1060,11 @@ class LintTest(unittest.TestCase):
              through_own_minus,
              r"^curved arrow from the lone pair of Br of \[Br-:1\] to C of C\[CH2:2\]Cl "
              r"crosses charge of Br of \[Br-:1\]$"),
+            ("an arrow by a \"+\" with one pixel of white",
+             [{"smiles": "[Br-:1]"}, {"plus": True}, {"smiles": "C[CH2:2]Cl"}],
+             under_the_plus,
+             r"^curved arrow from the lone pair of Br of \[Br-:1\] to C of C\[CH2:2\]Cl "
+             r"crosses \"\+\"$"),
             ("a head on a wedge next to its target atom", [substrate], on_the_wedge,
              r"^head of curved arrow to C of .* lands on bond (C–H|H–C) of "),
             ("a head along a bond at its target carbon", [substrate], along_the_wedge,

@@ -40,6 +40,9 @@ BOND_REACH = 8.0
 HEAD_OFF_BOND = 40.0
 
 INK = 0.3  # the coverage from which a pixel counts as drawn
+# px between the centres of a curved arrow's pixels and a "+"'s: a line that passes an arm
+# with one pixel of white between (its faint edge fills it) reads as running through it
+PLUS_CLEAR = 3.5
 
 SIGNS = ("charge", "note", "dot", "plus")  # what may touch no bond line and no arrow
 
@@ -113,6 +116,12 @@ def shared(a, b):
 def meet(a, b):
     """Whether two inks touch: meet on a pixel or on two next to each other."""
     return len(shared(a.grown(), b)[0]) > 0
+
+
+def nearer(a, b, reach):
+    """Whether some pixel centres of two inks lie less than `reach` px apart."""
+    (ax, ay), (bx, by) = a.pixels(), b.pixels()
+    return bool((np.hypot(ax[:, None] - bx[None], ay[:, None] - by[None]) < reach).any())
 
 
 def drawn(box, draw):
@@ -350,7 +359,11 @@ def pair_problems(a, b):
     if {a.kind, b.kind} == {"head", "bond"}:
         return head_on_bond(*((a, b) if a.kind == "head" else (b, a)))
     problem = clash(a, b) or clash(b, a)
-    return [problem] if problem is not None and meet(a, b) else []
+    if problem is None:
+        return []
+    if {a.kind, b.kind} in ({"line", "plus"}, {"head", "plus"}):
+        return [problem] if nearer(a, b, PLUS_CLEAR) else []
+    return [problem] if meet(a, b) else []
 
 
 def clash(a, b):
