@@ -1020,6 +1020,18 @@ class LintTest(unittest.TestCase):
             return [scene.CurvedArrowElement(0, curve_through(start, via, tip), False, None,
                                              ("atom", c, j))]
 
+        def over_a_neighbour_bond(elements, atoms):
+            # The C-H pair to the C-C bond round the other side of the carbon, across its
+            # C-CH3 bond: it reads as starting from that bond.
+            c, j = atoms[2]
+            cx, cy = c.spot_at(j)
+            (hx, hy), (mx, my), (ex, ey) = (c.spot_at(atoms[n][1]) for n in (5, 6, 7))
+            start, end = ((cx + hx) / 2, (cy + hy) / 2), ((cx + ex) / 2, (cy + ey) / 2)
+            via = (cx + 0.6 * (mx - cx), cy + 0.6 * (my - cy))
+            return [scene.CurvedArrowElement(0, curve_through(start, via, end), False,
+                                             ("bond", c, (atoms[5][1], j)),
+                                             ("bond", c, (j, atoms[7][1])))]
+
         def delta_on_a_bond(elements, atoms):
             c, j = atoms[2]
             o, k = atoms[3]
@@ -1069,6 +1081,8 @@ class LintTest(unittest.TestCase):
              r"^head of curved arrow to C of .* lands on bond (C–H|H–C) of "),
             ("a head along a bond at its target carbon", [substrate], along_the_wedge,
              r"^head of curved arrow to C of .* lies along bond (C–H|H–C) of .* \(\d+ degrees "),
+            ("an arrow over another bond of its carbon", [substrate], over_a_neighbour_bond,
+             r"^curved arrow from bond (C–H|H–C) of .* crosses bond C–C of "),
             ("a delta on a bond line", [{"smiles": "C[CH2:2][OH:3]"}], delta_on_a_bond,
              r"^note \"δ\+\" of C\[CH2:2\]\[OH:3\] touches bond C–O of "),
             ("a 12 px loop", [substrate], small_loop,

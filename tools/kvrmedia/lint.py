@@ -336,6 +336,30 @@ def exempt(arrow, ink):
             ink.owner is target[1] and ink.key == target[2])
 
 
+def arrow_ends(arrow):
+    """The atoms an arrow starts and ends at and the bonds it names, keyed by element id."""
+    atoms, bonds = set(), set()
+    for end in (arrow.source, arrow.target):
+        if end is None:
+            continue
+        if end[0] in ("pair", "electron", "atom"):
+            atoms.add((id(end[1]), end[2]))
+        elif end[0] == "bond":
+            atoms.update((id(end[1]), i) for i in end[2])
+            bonds.add((id(end[1]), tuple(sorted(end[2]))))
+        else:
+            atoms.update((id(element), i) for element, i in end[1:])
+    return atoms, bonds
+
+
+def crosses_own_bond(arrow, bond):
+    """A line over another bond of an atom it starts or ends at reads as starting from, or
+    going to, that bond."""
+    atoms, bonds = arrow_ends(arrow)
+    key = (id(bond.owner), bond.key)
+    return key not in bonds and any((id(bond.owner), i) in atoms for i in bond.key)
+
+
 def touching(inks):
     """Every two elements whose ink meets where it must not, as problems."""
     found = []
@@ -375,6 +399,8 @@ def clash(a, b):
             return Problem("crossings", f"{b.name} touches {a.name}")
         return None
     if a.kind in ("line", "head"):
+        if a.kind == "line" and b.kind == "bond" and crosses_own_bond(a.owner, b):
+            return Problem("crossings", f"{a.name} crosses {b.name}")
         if b.kind in ("line", "bond", "arrow") or exempt(a.owner, b):
             return None
         if a.kind == "line" and b.kind == "head":
