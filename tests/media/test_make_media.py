@@ -986,6 +986,18 @@ class LintTest(unittest.TestCase):
             return [scene.CurvedArrowElement(0, curve_through(start, via, (end[0] - 6, end[1])),
                                              False, ("pair", br, i, 0), ("atom", c, j))]
 
+        def under_the_plus(elements, atoms):
+            # Bromide's pair to the carbon, passing the "+"'s lower arm with one pixel of
+            # white between: its faint edge fills that pixel.
+            br, i = atoms[1]
+            c, j = atoms[2]
+            plus = next(e for e in elements if isinstance(e, scene.PlusElement))
+            via = (round(plus.x) + 0.5, round(plus.y) + 0.5 + round(plus.half) + 2.5)
+            end = c.spot_at(j)
+            return [scene.CurvedArrowElement(
+                0, curve_through(br.electrons[0][0], via, (end[0] - 6, end[1])), False,
+                ("pair", br, i, 0), ("atom", c, j))]
+
         def on_the_wedge(elements, atoms):
             # Aimed at the carbon, the head lies on the hashed C-H bond beside it.
             c, j = atoms[2]
@@ -995,6 +1007,32 @@ class LintTest(unittest.TestCase):
             start = (tip[0] - 60, tip[1] - 10)
             return [scene.CurvedArrowElement(0, curve_through(start, (tip[0] - 30, tip[1] - 30),
                                                               tip), False, None, ("atom", c, j))]
+
+        def along_the_wedge(elements, atoms):
+            # At the carbon, clear of its bonds' ink, but come in 20 degrees off the hashed
+            # C-H bond: it reads as aimed at that bond.
+            c, j = atoms[2]
+            h, k = atoms[5]
+            (cx, cy), (hx, hy) = c.spot_at(j), h.spot_at(k)
+            back = math.atan2(hy - cy, hx - cx) - math.radians(20)
+            ux, uy = math.cos(back), math.sin(back)
+            tip = (cx + 8 * ux, cy + 8 * uy)
+            via = (cx + 40 * ux - 12 * uy, cy + 40 * uy + 12 * ux)
+            start = (cx + 70 * ux, cy + 70 * uy)
+            return [scene.CurvedArrowElement(0, curve_through(start, via, tip), False, None,
+                                             ("atom", c, j))]
+
+        def over_a_neighbour_bond(elements, atoms):
+            # The C-H pair to the C-C bond round the other side of the carbon, across its
+            # C-CH3 bond: it reads as starting from that bond.
+            c, j = atoms[2]
+            cx, cy = c.spot_at(j)
+            (hx, hy), (mx, my), (ex, ey) = (c.spot_at(atoms[n][1]) for n in (5, 6, 7))
+            start, end = ((cx + hx) / 2, (cy + hy) / 2), ((cx + ex) / 2, (cy + ey) / 2)
+            via = (cx + 0.6 * (mx - cx), cy + 0.6 * (my - cy))
+            return [scene.CurvedArrowElement(0, curve_through(start, via, end), False,
+                                             ("bond", c, (atoms[5][1], j)),
+                                             ("bond", c, (j, atoms[7][1])))]
 
         def delta_on_a_bond(elements, atoms):
             c, j = atoms[2]
@@ -1066,8 +1104,17 @@ class LintTest(unittest.TestCase):
              through_own_minus,
              r"^curved arrow from the lone pair of Br of \[Br-:1\] to C of C\[CH2:2\]Cl "
              r"crosses charge of Br of \[Br-:1\]$"),
+            ("an arrow by a \"+\" with one pixel of white",
+             [{"smiles": "[Br-:1]"}, {"plus": True}, {"smiles": "C[CH2:2]Cl"}],
+             under_the_plus,
+             r"^curved arrow from the lone pair of Br of \[Br-:1\] to C of C\[CH2:2\]Cl "
+             r"crosses \"\+\"$"),
             ("a head on a wedge next to its target atom", [substrate], on_the_wedge,
              r"^head of curved arrow to C of .* lands on bond (C–H|H–C) of "),
+            ("a head along a bond at its target carbon", [substrate], along_the_wedge,
+             r"^head of curved arrow to C of .* lies along bond (C–H|H–C) of .* \(\d+ degrees "),
+            ("an arrow over another bond of its carbon", [substrate], over_a_neighbour_bond,
+             r"^curved arrow from bond (C–H|H–C) of .* crosses bond C–C of "),
             ("a delta on a bond line", [{"smiles": "C[CH2:2][OH:3]"}], delta_on_a_bond,
              r"^note \"δ\+\" of C\[CH2:2\]\[OH:3\] touches bond C–O of "),
             ("a 12 px loop", [substrate], small_loop,

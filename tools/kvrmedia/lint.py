@@ -14,7 +14,7 @@ from .colours import COLOURS, PALETTE, TINT_LEVELS, contrast
 from .render import draw_dash, draw_dots, draw_plus
 from .scene import (ArrowElement, CurvedArrowElement, PlusElement, SpeciesElement,
                     TextElement)
-from .species import box_distance, shifted
+from .species import angle_gap, box_distance, shifted
 from .text import draw_text, prepare_fonts
 
 # The bars every picture must clear.
@@ -38,8 +38,14 @@ MIN_BARB = 5.0  # px that a fishhook's barb stands off the line of its head
 END_REACH = 6.0
 VERTEX_CLEAR = 4.0
 BOND_REACH = 8.0
+# A head at a carbon keeps this many degrees, seen from the atom, off each of its bonds: one
+# that comes in along a bond, its back beside the line, reads as aimed at that bond.
+HEAD_OFF_BOND = 40.0
 
 INK = 0.3  # the coverage from which a pixel counts as drawn
+# px between the centres of a curved arrow's pixels and a "+"'s: a line that passes an arm
+# with one pixel of white between (its faint edge fills it) reads as running through it
+PLUS_CLEAR = 3.5
 
 SIGNS = ("charge", "note", "dot", "plus")  # what may touch no bond line and no arrow
 
@@ -113,6 +119,12 @@ def shared(a, b):
 def meet(a, b):
     """Whether two inks touch: meet on a pixel or on two next to each other."""
     return len(shared(a.grown(), b)[0]) > 0
+
+
+def nearer(a, b, reach):
+    """Whether some pixel centres of two inks lie less than `reach` px apart."""
+    (ax, ay), (bx, by) = a.pixels(), b.pixels()
+    return bool((np.hypot(ax[:, None] - bx[None], ay[:, None] - by[None]) < reach).any())
 
 
 def drawn(box, draw):
@@ -298,7 +310,7 @@ def measure(elements, frame, indices, style, fonts):
     for e in visible:
         if isinstance(e, CurvedArrowElement):
             mine = [i for i in inks if i.owner is e]
-            problems += arrow_end(e, inks)
+            problems += arrow_end(e, inks, style)
             problems += arrow_size(e, mine, style)
     return figures, problems
 
@@ -327,6 +339,30 @@ def exempt(arrow, ink):
             ink.owner is target[1] and ink.key == target[2])
 
 
+def arrow_ends(arrow):
+    """The atoms an arrow starts and ends at and the bonds it names, keyed by element id."""
+    atoms, bonds = set(), set()
+    for end in (arrow.source, arrow.target):
+        if end is None:
+            continue
+        if end[0] in ("pair", "electron", "atom"):
+            atoms.add((id(end[1]), end[2]))
+        elif end[0] == "bond":
+            atoms.update((id(end[1]), i) for i in end[2])
+            bonds.add((id(end[1]), tuple(sorted(end[2]))))
+        else:
+            atoms.update((id(element), i) for element, i in end[1:])
+    return atoms, bonds
+
+
+def crosses_own_bond(arrow, bond):
+    """A line over another bond of an atom it starts or ends at reads as starting from, or
+    going to, that bond."""
+    atoms, bonds = arrow_ends(arrow)
+    key = (id(bond.owner), bond.key)
+    return key not in bonds and any((id(bond.owner), i) in atoms for i in bond.key)
+
+
 def touching(inks):
     """Every two elements whose ink meets where it must not, as problems."""
     found = []
@@ -340,7 +376,7 @@ def arrow_problems(e, inks, style, fonts):
     """The problems a curved arrow would have in a picture that draws `inks` besides it."""
     mine = element_inks(e, style, fonts)
     found = [p for a in mine for b in inks for p in pair_problems(a, b)]
-    return found + arrow_end(e, inks) + arrow_size(e, mine, style)
+    return found + arrow_end(e, inks, style) + arrow_size(e, mine, style)
 
 
 def pair_problems(a, b):
@@ -350,7 +386,11 @@ def pair_problems(a, b):
     if {a.kind, b.kind} == {"head", "bond"}:
         return head_on_bond(*((a, b) if a.kind == "head" else (b, a)))
     problem = clash(a, b) or clash(b, a)
-    return [problem] if problem is not None and meet(a, b) else []
+    if problem is None:
+        return []
+    if {a.kind, b.kind} in ({"line", "plus"}, {"head", "plus"}):
+        return [problem] if nearer(a, b, PLUS_CLEAR) else []
+    return [problem] if meet(a, b) else []
 
 
 def clash(a, b):
@@ -362,6 +402,8 @@ def clash(a, b):
             return Problem("crossings", f"{b.name} touches {a.name}")
         return None
     if a.kind in ("line", "head"):
+        if a.kind == "line" and b.kind == "bond" and crosses_own_bond(a.owner, b):
+            return Problem("crossings", f"{a.name} crosses {b.name}")
         if b.kind in ("line", "bond", "arrow") or exempt(a.owner, b):
             return None
         if a.kind == "line" and b.kind == "head":
@@ -397,7 +439,7 @@ def head_on_bond(head, bond):
     return []
 
 
-def arrow_end(e, inks):
+def arrow_end(e, inks, style):
     """A head ends at what it is aimed at: an atom's letters, nearer to them than to any bond
     line, or its bare vertex; or the middle third of a bond or of the place where a bond
     forms."""
@@ -425,7 +467,7 @@ def arrow_end(e, inks):
         if spot.box is not None and near <= reach:
             return [Problem("arrow_ends_off_target",
                             f"head of {name} ends nearer {bond.name} than {what}")]
-        return []
+        return head_along_bond(e, element, index, name, style)
     if target[0] == "bond":
         element, (ia, ib) = target[1], target[2]
         a, b = element.spot_at(ia), element.spot_at(ib)
@@ -440,6 +482,27 @@ def arrow_end(e, inks):
         return [Problem("arrow_ends_off_target",
                         f"head of {name} ends off the middle third of its bond "
                         f"({along:.0%} along it, {off:.0f} px off it)")]
+    return []
+
+
+def head_along_bond(e, element, index, name, style):
+    """A head at a carbon comes in between its bonds, not along one of them."""
+    if element.drawing.spots[index].symbol != "C":
+        return []
+    _, base = curve_parts(e.points, style.head)
+    vx, vy = element.spot_at(index)
+    back = math.atan2(base[1] - vy, base[0] - vx)
+    for bond in element.drawing.bonds:
+        if index not in bond:
+            continue
+        other, = bond - {index}
+        ox, oy = element.spot_at(other)
+        gap = math.degrees(angle_gap(back, math.atan2(oy - vy, ox - vx)))
+        if gap < HEAD_OFF_BOND:
+            key = tuple(sorted(bond))
+            return [Problem("arrow_ends_off_target",
+                            f"head of {name} lies along {bond_name(element, key)} "
+                            f"({gap:.0f} degrees off it)")]
     return []
 
 
