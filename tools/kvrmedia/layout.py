@@ -96,24 +96,22 @@ class Layout:
         named = {n for a in arrows for ref in (a["from"], a["to"]) for n in ref_numbers(ref)}
         ways = arrow_ways(items, arrows) if self.electrons else {}
         boxes = []
-        for previous, item, following in zip([None] + list(items[:-1]), items,
-                                             list(items[1:]) + [None]):
+        for item, following in zip(items, list(items[1:]) + [None]):
             if "arrow" in item:
                 named = set()  # arrows name atoms of the step's starting side only
             if "pairs" in item:
                 raise MediaError(f"{self.where}: {item.get('smiles')} lists its own lone pairs; "
                                  "they come from media/species.json")
-            box = self.measure(item, sources, named, ways.get(id(item)))
-            if radical and "plus" in item and "smiles" in (previous or {}) and \
-                    "smiles" in (following or {}):
-                # Radicals that react with each other: room beside the "+" for the two
-                # half-arrows that meet where the new bond forms.
-                box.width += RADICAL_GAP * self.bond_px
-            boxes.append(box)
+            boxes.append(self.measure(item, sources, named, ways.get(id(item))))
             if following is not None and "smiles" in item and "smiles" in following:
-                raise MediaError(
-                    f"{self.where}: {item['smiles']} and {following['smiles']} stand side "
-                    "by side without a \"+\"")
+                if not radical:
+                    raise MediaError(
+                        f"{self.where}: {item['smiles']} and {following['smiles']} stand side "
+                        "by side without a \"+\" (mark the row \"radical\": true where two "
+                        "radicals bond)")
+                # Radicals side by side react with each other: leave room for the bond that
+                # forms between them.
+                boxes.append(Box({}, RADICAL_GAP * self.bond_px, 0, 0))
         width = sum(b.width for b in boxes)
         above = max(b.above for b in boxes)
         below = max(b.below for b in boxes)
