@@ -362,14 +362,14 @@ void ModifyDialog::ResetCurrent() {
             WarnEditsNotWritten();
         ReloadGroups();
     } else {
-        const char* wiped = ls.WipeCurrentExt(name, group, clashName, clashGroup);
-        if (wiped == nullptr)
+        const LList::WipeResult wiped = ls.WipeCurrentExt(name, group, clashName, clashGroup);
+        if (wiped.outcome == LList::WipeResult::NotFound)
             return;
-        if (SameText(wiped, "dup")) {
+        if (wiped.outcome == LList::WipeResult::Clashes) {
             ShowClash(clashName, clashGroup);
             return;
         }
-        stem = wiped;
+        stem = wiped.stem;
     }
 
     const std::string rxnGroup = ls.GimmeRxnsGroup(stem);

@@ -26,11 +26,6 @@ bool InRange(int value, int low, int high) {
     return value >= low && value <= high;
 }
 
-// Moves the bytes that are not spaces to the front, in order; returns how many there are.
-std::size_t CompactSpaces(char* text, std::size_t length) {
-    return static_cast<std::size_t>(std::remove(text, text + length, ' ') - text);
-}
-
 void TrimSpaces(std::string& text) {
     text.erase(0, std::min(text.find_first_not_of(' '), text.size()));
     text.erase(text.find_last_not_of(' ') + 1);
@@ -138,12 +133,8 @@ void ShowIniError(std::string_view text) {
 
 } // namespace
 
-void RemoveWhiteSpace(char* text) {
-    text[CompactSpaces(text, std::strlen(text))] = '\0';
-}
-
 void RemoveWhiteSpace(std::string& text) {
-    text.resize(CompactSpaces(text.data(), text.size()));
+    std::erase(text, ' ');
 }
 
 Options::Options(std::string startFolder) : startFolder(std::move(startFolder)) {

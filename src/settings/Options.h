@@ -7,7 +7,6 @@
 #include <string_view>
 
 // Removes every space character (code 32) in place; other characters keep their order.
-void RemoveWhiteSpace(char* text);
 void RemoveWhiteSpace(std::string& text);
 
 // The ticker's delay in timer ticks a step, 1 the fastest, and its interleave factor.
