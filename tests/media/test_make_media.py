@@ -684,10 +684,10 @@ class ProductsTest(unittest.TestCase):
                 arrows = [e for e in elements if isinstance(e, scene.ArrowElement)]
                 self.assertTrue(arrows)
                 after_products = False
-                for (_, top, _, bottom), products in rows:
+                for (_, top, _, bottom), row_products in rows:
                     top, bottom = math.floor(top), math.ceil(bottom)
                     band = (slice(top, bottom), slice(None))
-                    if products is None:
+                    if row_products is None:
                         # A note below the products is covered whole; a row above them shows.
                         self.assertEqual(covered[band][ink[band]].all(), after_products)
                         continue
