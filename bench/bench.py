@@ -543,6 +543,7 @@ def main(build):
     if "mnemosyne" not in startup:
         print("Mnemosyne: no `mnemosyne` command on this machine, so it is not compared.")
     # Why an aim is missed, from what was measured in this run.
+
     def load_why(name, figure):
         cpu = Figure.aggregated(runs, load_runs[name], "cpu_time")
         return (f"the most a load spent on a core was {cpu.worst:.2f} ms (median "

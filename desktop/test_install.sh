@@ -17,6 +17,7 @@ home="$XDG_DATA_HOME/kalvenor32"
 
 entry="$share/applications/$app_id.desktop"
 desktop-file-validate "$entry"
+grep -qx "Name=Kalvenor 32" "$entry" || fail "the entry names the program $(grep ^Name= "$entry")"
 # The command is the launcher's absolute path, quoted; nothing else is on the line.
 exec_line=$(sed -n 's/^Exec=//p' "$entry")
 [ "$exec_line" = "\"$prefix/bin/kalvenor32\"" ] || fail "the entry's command is $exec_line"

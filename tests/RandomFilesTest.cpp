@@ -87,7 +87,7 @@ TEST(RandomFilesTest, ConfigurationReadersSurvive) {
         home.folder.write("USER.CFG", maker.Make(seed));
         for (const std::string& name : ListConfigNames(*home.options))
             LoadConfig(*home.options, ls, name);
-        LoadUpCombo(*home.options, 35);
+        LoadUpCombo(*home.options, kConfigNameLimit);
         ConfigTable table;
         ReadConfigTable(*home.options, table);
         if (round % 10 == 0) {

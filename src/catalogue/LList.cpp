@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -40,14 +39,6 @@ unsigned int Hash(const char* text, int size) {
         h = h ^ ((h << 5) ^ widened);
     }
     return h % static_cast<std::uint32_t>(size);
-}
-
-int strcvrt(char* text, char from, char to) {
-    const std::size_t length = std::strlen(text);
-    for (std::size_t i = 0; i < length; ++i)
-        if (text[i] == from)
-            text[i] = to;
-    return static_cast<int>(length);
 }
 
 Node* FindByNameAndGroup(ReactionRange reactions, std::string_view name, std::string_view group) {
@@ -213,15 +204,4 @@ const char* LList::GimmeAllGroupNames() {
         if (!ListsName(groupNames, p.groupName))
             groupNames.append(p.groupName.str() + ';');
     return groupNames.c_str();
-}
-
-void LList::Print() const {
-    for (const Node& p : Reactions())
-        ShowMessageBox(nullptr, p.groupName, p.fileName, MsgIcon::None);
-}
-
-void LList::PrintChosen() const {
-    for (const Node& p : Reactions())
-        if (p.chosen != 0)
-            ShowMessageBox(nullptr, p.groupName, p.fileName, MsgIcon::None);
 }

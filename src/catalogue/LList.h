@@ -21,10 +21,6 @@ inline constexpr std::string_view kEditsFileName = "kalv_ext.tpl";
 
 unsigned int Hash(const char* text, int size);
 
-// Replaces every `from` in `text` by `to`, scanning to the terminator the text had on
-// entry; returns that length.
-int strcvrt(char* text, char from, char to);
-
 // The reactions of a list: its nodes from `head` up to, not including, the end node.
 class ReactionRange {
 public:
@@ -97,11 +93,6 @@ public:
     const char* GimmeAllRxnsInGroupWExt(std::string_view group);
     const char* GimmeAllGroupNames();
 
-    // Diagnostics: a plain box per reaction (per chosen reaction), group as text and
-    // stem as caption.
-    void Print() const;
-    void PrintChosen() const;
-
     // Selection. `chosen` is 0 or 1; each member says whether it asks for 1 or not 0.
     bool AtLeastOneSelection() const;
     int NumRxnsSelected() const;
@@ -109,7 +100,6 @@ public:
     int IsChosen(std::string_view name, std::string_view group) const;
     void ChooseNode(std::string_view stem);
     void DeSelectAll();
-    void ClearAllChosen();
     void SaveSelections();
     void RetrieveSelections();
     // "stem;" (or "name;") of every chosen reaction in list order, for the caller to append.
@@ -153,9 +143,17 @@ public:
     bool SameNameAndGroupDup(std::string_view stem, std::string_view name,
                              std::string_view group) const;
     void WipeAllExt();
-    // The stem, "dup" (outName and outGroup then hold the clashing committed texts), or null.
-    const char* WipeCurrentExt(std::string_view name, std::string_view group, std::string& outName,
-                               std::string& outGroup);
+    // What WipeCurrentExt did with the reaction of a name and group.
+    struct WipeResult {
+        enum Outcome {
+            Wiped,    // its session edit is gone; `stem` is the reaction's
+            Clashes,  // kept: its committed texts (outName, outGroup) are now another's
+            NotFound, // no reaction has that name and group
+        } outcome = NotFound;
+        const char* stem = nullptr;
+    };
+    WipeResult WipeCurrentExt(std::string_view name, std::string_view group, std::string& outName,
+                              std::string& outGroup);
     bool ExtSessionModifications(std::string_view stem, std::string_view group,
                                  std::string_view name, std::string_view details) const;
     bool ShouldSessionResetAllBeEnabled(std::string_view stem, std::string_view group,

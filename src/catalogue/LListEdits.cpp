@@ -268,23 +268,23 @@ void LList::WipeAllExt() {
         ClearSession(p);
 }
 
-const char* LList::WipeCurrentExt(std::string_view name, std::string_view group,
-                                  std::string& outName, std::string& outGroup) {
+LList::WipeResult LList::WipeCurrentExt(std::string_view name, std::string_view group,
+                                        std::string& outName, std::string& outGroup) {
     if (Node* p = FindBySession(Reactions(), name, group)) {
         // Going back to the committed texts must not make two reactions look alike.
         if (SameNameAndGroupDup(p->fileName, p->rxnName, p->groupName)) {
             outName = p->rxnName.str();
             outGroup = p->groupName.str();
-            return "dup";
+            return {WipeResult::Clashes};
         }
         ClearSession(*p);
-        return p->fileName.c_str();
+        return {WipeResult::Wiped, p->fileName.c_str()};
     }
     if (Node* p = FindByNameAndGroup(Reactions(), name, group)) {
         ClearSession(*p);
-        return p->fileName.c_str();
+        return {WipeResult::Wiped, p->fileName.c_str()};
     }
-    return nullptr;
+    return {WipeResult::NotFound};
 }
 
 bool LList::ExtSessionModifications(std::string_view stem, std::string_view group,

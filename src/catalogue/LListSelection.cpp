@@ -67,10 +67,6 @@ void LList::DeSelectAll() {
         p.chosen = 0;
 }
 
-void LList::ClearAllChosen() {
-    DeSelectAll();
-}
-
 void LList::SaveSelections() {
     for (Node& p : Reactions())
         p.savedChosen = p.chosen;

@@ -27,7 +27,7 @@ constexpr std::size_t kTableLineLength = 4999;
 constexpr std::size_t kGatheredLength = 5000;
 
 std::string ConfigPath(const Options& options) {
-    return JoinPath(options.kvr_path.view(), "USER.CFG");
+    return JoinPath(options.kvr_path.view(), kConfigFileName);
 }
 
 LineReader ConfigLines(const Options& options) {
@@ -198,8 +198,9 @@ void DeleteConfig(const Options& options, std::string_view name, QObject* owner)
     if (found < table.size()) {
         table[found].clear();
         if (found + 1 == table.size() || IsNameLine(table[found + 1]))
-            ShowMessageBox(owner, "USER.CFG is corrupt.  Cannot read in configuration.", "Error",
-                           MsgIcon::Warning);
+            ShowMessageBox(
+                owner, std::string(kConfigFileName) + " is corrupt.  Cannot read in configuration.",
+                "Error", MsgIcon::Warning);
         else
             table[found + 1].clear();
     }

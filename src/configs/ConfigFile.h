@@ -11,7 +11,12 @@ class QObject;
 
 // USER.CFG in the home folder: named sets of chosen reactions, a name line ":name"
 // followed by its reaction line "stem;stem;", at most 20 lines.
+inline constexpr std::string_view kConfigFileName = "USER.CFG";
 inline constexpr int kConfigLines = 20;
+
+// The limit of a name the save and delete dialogs offer and the save dialog takes. It
+// counts the terminator of the old fixed-size field: names of at most 34 characters.
+inline constexpr int kConfigNameLimit = 35;
 
 // The file as it is edited: one line per entry without its line end, "" for a free line.
 using ConfigTable = std::array<std::string, kConfigLines>;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "configs/ConfigFile.h"
 #include "platform/gui/BaseDialog.h"
 
 class Options;
@@ -22,8 +23,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // Names of 35 characters or more are not offered.
-    static constexpr int nameLimit = 35;
+    static constexpr int nameLimit = kConfigNameLimit;
 
     // Lists the saved names and shows the first.
     void LoadNames();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "configs/ConfigFile.h"
 #include "platform/gui/BaseDialog.h"
 
 #include <string>
@@ -32,8 +33,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // Counts the terminator of the old fixed-size field: names of at most 34 characters.
-    static constexpr int nameLimit = 35;
+    static constexpr int nameLimit = kConfigNameLimit;
 
     const Options& options;
     const LList& ls;

@@ -143,7 +143,7 @@ bool SelectMechDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void SelectMechDialog::ClearAll() {
-    ls.ClearAllChosen();
+    ls.DeSelectAll();
     LoadRxns();
 }
 

@@ -1,6 +1,7 @@
 #include "editing/ModifyDialog.h"
 
 #include "catalogue/LList.h"
+#include "catalogue/Node.h"
 #include "configs/ConfigNameLists.h"
 #include "platform/FixedText.h"
 #include "platform/MessageBox.h"
@@ -23,10 +24,11 @@
 
 namespace {
 
-// The lengths read from the boxes, in bytes.
-constexpr std::size_t kNameLength = 98;
-constexpr std::size_t kCommitDetailsLength = 248;
-constexpr std::size_t kResetTestDetailsLength = 249;
+// The lengths read from the boxes, in bytes: as before, one short of what the node's field
+// holds, but the whole field for the details the reset buttons compare.
+constexpr std::size_t kNameLength = decltype(Node::rxnName)::capacity - 1;
+constexpr std::size_t kCommitDetailsLength = decltype(Node::details)::capacity - 1;
+constexpr std::size_t kResetTestDetailsLength = decltype(Node::details)::capacity;
 
 // A ";" would split the name in the catalogue's name lists.
 bool AllowedInName(QChar c) {
@@ -360,14 +362,14 @@ void ModifyDialog::ResetCurrent() {
             WarnEditsNotWritten();
         ReloadGroups();
     } else {
-        const char* wiped = ls.WipeCurrentExt(name, group, clashName, clashGroup);
-        if (wiped == nullptr)
+        const LList::WipeResult wiped = ls.WipeCurrentExt(name, group, clashName, clashGroup);
+        if (wiped.outcome == LList::WipeResult::NotFound)
             return;
-        if (SameText(wiped, "dup")) {
+        if (wiped.outcome == LList::WipeResult::Clashes) {
             ShowClash(clashName, clashGroup);
             return;
         }
-        stem = wiped;
+        stem = wiped.stem;
     }
 
     const std::string rxnGroup = ls.GimmeRxnsGroup(stem);
@@ -414,8 +416,8 @@ void ModifyDialog::ResetAll() {
 // The edits hold in memory either way; the student learns that they will not come back.
 void ModifyDialog::WarnEditsNotWritten() {
     ShowMessageBox(this,
-                   "Could not write the changes to kalv_ext.tpl.  They apply until the program "
-                   "ends.",
+                   "Could not write the changes to " + std::string(kEditsFileName) +
+                       ".  They apply until the program ends.",
                    "Error", MsgIcon::Warning);
 }
 

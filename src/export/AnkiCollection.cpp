@@ -50,8 +50,8 @@ CREATE INDEX ix_notes_csum ON notes (csum);
 constexpr int kSchemaVersion = 11;
 constexpr std::int64_t kDefaultDeckId = 1;
 constexpr std::int64_t kDefaultOptionsId = 1;
-constexpr std::string_view kParentDeck = "Kalvenor 32";
-constexpr std::string_view kNoteTypeName = "Kalvenor 32 reaction";
+constexpr std::string_view kParentDeck = KVR_PROGRAM_NAME;
+constexpr std::string_view kNoteTypeName = KVR_PROGRAM_NAME " reaction";
 constexpr std::string_view kCardTemplateNames[] = {"Name -> reaction", "Predict the product"};
 
 // Ids look like Anki's own, milliseconds since 1970 (its browser shows a note's id as the

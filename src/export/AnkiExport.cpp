@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr std::string_view kDeckParent = "Kalvenor 32::";
+constexpr std::string_view kDeckParent = KVR_PROGRAM_NAME "::";
 constexpr std::string_view kProgramTag = "kalvenor32";
 
 QString PathText(std::string_view path) {

@@ -581,5 +581,5 @@ FileLock::~FileLock() {
 }
 
 std::string FileLock::BusyMessage() const {
-    return "Another copy of Kalvenor 32 is saving " + name + "; try again.";
+    return "Another copy of " KVR_PROGRAM_NAME " is saving " + name + "; try again.";
 }

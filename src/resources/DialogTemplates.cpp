@@ -131,7 +131,7 @@ constexpr DialogTemplate Dialog(int id, const char* caption, int w, int h,
 
 // A system menu and no buttons: the box is closed with its close box or Escape.
 constexpr DialogTemplate kAboutDialogTemplate =
-    Dialog(1, "About Kalvenor 32", 231, 132, kAboutControls);
+    Dialog(1, "About " KVR_PROGRAM_NAME, 231, 132, kAboutControls);
 
 constexpr DialogTemplate kStartDialogTemplate =
     Dialog(601, "Configurations", 170, 85, kStartControls);

@@ -3,19 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 using namespace std::chrono;
 
 namespace {
-
-constexpr std::array<double, 21> w = {0.212,  1.2931, 2.3065, 8.2956, 6.4133, 0.8334, 3.0194,
-                                      0.001,  1.8722, 0.1666, 0.796,  1.4835, 0.0614, 0.2629,
-                                      1.6483, 0.6014, 1.8729, 0.5425, 0.0912, 0.0658, 0.1542};
-constexpr double kMinStability = 0.001;
-constexpr double kMaxStability = 36500;
-constexpr int kMaxInterval = 36500;
-constexpr std::array<int, 2> kLearningMinutes = {1, 10};
-constexpr std::array<int, 1> kRelearningMinutes = {10};
 
 // Half-way cases go up, as in the reference; the results are compared to 1e-8. The step
 // up is added as a number, not chosen by a branch: in a replay of many reviews the
@@ -28,99 +20,141 @@ double Round8(double value) {
     return RoundHalfUp(value * 1e8) / 1e8;
 }
 
-const double kDecay = -w[20];
-const double kFactor = Round8(std::exp(std::log(0.9) / kDecay) - 1);
-
-// The chance of recall after `elapsedDays` at stability `s`.
-double RetrievabilityAfter(double elapsedDays, double s) {
-    return Round8(std::pow(1 + kFactor * elapsedDays / s, kDecay));
-}
-
-double InitDifficulty(Grade grade) {
-    return Round8(w[4] - std::exp((static_cast<int>(grade) - 1) * w[5]) + 1);
-}
-
-double NextDifficulty(double d, Grade grade) {
-    const double delta = -w[6] * (static_cast<int>(grade) - 3);
-    const double damped = d + Round8(delta * (10 - d) / 9);
-    const double reverted = Round8(w[7] * InitDifficulty(Grade::Easy) + (1 - w[7]) * damped);
-    return std::clamp(reverted, 1.0, 10.0);
-}
-
 // A card that was never reviewed has neither difficulty nor stability yet.
 bool NeverReviewed(const Card& card) {
     return card.difficulty == 0 && card.stability == 0;
 }
 
-double DifficultyAfter(const Card& card, Grade grade) {
-    if (NeverReviewed(card))
-        return std::clamp(InitDifficulty(grade), 1.0, 10.0);
-    return NextDifficulty(card.difficulty, grade);
-}
+} // namespace
 
-// The part of the stability after a recall that Hard, Good and Easy share.
-double RecallGrowth(double d, double s, double r) {
-    return std::exp(w[8]) * (11 - d) * std::pow(s, -w[9]) * (std::exp((1 - r) * w[10]) - 1);
-}
+// The model's formulas on one set of parameters, with what they share worked out once.
+class FsrsModel {
+public:
+    explicit FsrsModel(FsrsParameters parameters)
+        : p(std::move(parameters)), decay(-w(20)),
+          factor(Round8(std::exp(std::log(FsrsParameters::kRecallAtStability) / decay) - 1)),
+          intervalModifier(Round8((std::pow(p.desiredRetention, 1 / decay) - 1) / factor)),
+          recallScale(std::exp(w(8))), lapseFloorDivisor(std::exp(w(17) * w(18))),
+          shortTermGain([this] {
+              std::array<double, 4> gains{};
+              for (int g = 1; g <= 4; ++g)
+                  gains[static_cast<std::size_t>(g - 1)] = std::exp(w(17) * (g - 3 + w(18)));
+              return gains;
+          }()) {}
 
-double RecallStability(double s, double growth, Grade grade) {
-    const double hardPenalty = grade == Grade::Hard ? w[15] : 1;
-    const double easyBonus = grade == Grade::Easy ? w[16] : 1;
-    return Round8(
-        std::clamp(s * (1 + growth * hardPenalty * easyBonus), kMinStability, kMaxStability));
-}
+    const FsrsParameters& Parameters() const { return p; }
 
-double ForgetStability(double d, double s, double r) {
-    const double left =
-        w[11] * std::pow(d, -w[12]) * (std::pow(s + 1, w[13]) - 1) * std::exp((1 - r) * w[14]);
-    return Round8(std::clamp(left, kMinStability, kMaxStability));
-}
+    // The chance of recall after `elapsedDays` at stability `s`.
+    double RetrievabilityAfter(double elapsedDays, double s) const {
+        return Round8(std::pow(1 + factor * elapsedDays / s, decay));
+    }
 
-// The short-term change of stability by grade, before its decay with stability.
-const std::array<double, 4> kShortTermGain = [] {
-    std::array<double, 4> gains{};
-    for (int g = 1; g <= 4; ++g)
-        gains[static_cast<std::size_t>(g - 1)] = std::exp(w[17] * (g - 3 + w[18]));
-    return gains;
-}();
+    double DifficultyAfter(const Card& card, Grade grade) const {
+        if (NeverReviewed(card))
+            return ClampDifficulty(InitDifficulty(grade));
+        return NextDifficulty(card.difficulty, grade);
+    }
 
-// `decay` is s to the power of -w[19], the part every grade shares.
-double ShortTermStability(double s, double decay, Grade grade) {
-    const double change = decay * kShortTermGain[static_cast<std::size_t>(grade) - 1];
-    const double kept = grade >= Grade::Hard ? std::max(change, 1.0) : change;
-    return Round8(std::clamp(s * kept, kMinStability, kMaxStability));
-}
+    double FirstStability(Grade grade) const {
+        return std::max(w(static_cast<int>(grade) - 1), p.lowestFirstStability);
+    }
+
+    // The part of the stability after a recall that Hard, Good and Easy share.
+    double RecallGrowth(double d, double s, double r) const {
+        return recallScale * (11 - d) * std::pow(s, -w(9)) * (std::exp((1 - r) * w(10)) - 1);
+    }
+
+    double RecallStability(double s, double growth, Grade grade) const {
+        const double hardPenalty = grade == Grade::Hard ? w(15) : 1;
+        const double easyBonus = grade == Grade::Easy ? w(16) : 1;
+        return Round8(ClampStability(s * (1 + growth * hardPenalty * easyBonus)));
+    }
+
+    double LapseStability(double d, double s, double r) const {
+        const double forgotten =
+            Round8(ClampStability(w(11) * std::pow(d, -w(12)) * (std::pow(s + 1, w(13)) - 1) *
+                                  std::exp((1 - r) * w(14))));
+        return std::min(std::max(Round8(s / lapseFloorDivisor), p.stability.lowest), forgotten);
+    }
+
+    // s to the power of -w[19]: the part of a same-day review that every grade shares.
+    double ShortTermDecay(double s) const { return std::pow(s, -w(19)); }
+
+    double ShortTermStability(double s, double decayOfS, Grade grade) const {
+        const double change = decayOfS * shortTermGain[static_cast<std::size_t>(grade) - 1];
+        const double kept = grade >= Grade::Hard ? std::max(change, 1.0) : change;
+        return Round8(ClampStability(s * kept));
+    }
+
+    int NextInterval(double stability) const {
+        return std::min(std::max(1, static_cast<int>(RoundHalfUp(stability * intervalModifier))),
+                        p.maximumIntervalDays);
+    }
+
+private:
+    double w(int i) const { return p.weights[static_cast<std::size_t>(i)]; }
+
+    double ClampDifficulty(double d) const {
+        return std::clamp(d, p.difficulty.lowest, p.difficulty.highest);
+    }
+    double ClampStability(double s) const {
+        return std::clamp(s, p.stability.lowest, p.stability.highest);
+    }
+
+    double InitDifficulty(Grade grade) const {
+        return Round8(w(4) - std::exp((static_cast<int>(grade) - 1) * w(5)) + 1);
+    }
+
+    double NextDifficulty(double d, Grade grade) const {
+        const double delta = -w(6) * (static_cast<int>(grade) - 3);
+        const double damped = d + Round8(delta * (10 - d) / 9);
+        return ClampDifficulty(Round8(w(7) * InitDifficulty(Grade::Easy) + (1 - w(7)) * damped));
+    }
+
+    FsrsParameters p;
+    double decay;
+    // Sets the curve of recall so that it falls to kRecallAtStability after one stability.
+    double factor;
+    double intervalModifier;
+    double recallScale;
+    // A lapse keeps at least the stability divided by this.
+    double lapseFloorDivisor;
+    // The short-term change of stability by grade, before its decay with stability.
+    std::array<double, 4> shortTermGain;
+};
+
+namespace {
 
 // The stability after a review with any grade. A review in the review state asks for all
 // three recall grades to keep their intervals in order, so what they share is worked out
 // once a review.
 class NextStability {
 public:
-    NextStability(const Card& card, int elapsedDays)
-        : s(card.stability), d(card.difficulty), first(NeverReviewed(card)),
+    NextStability(const FsrsModel& model, const Card& card, int elapsedDays)
+        : model(model), s(card.stability), d(card.difficulty), first(NeverReviewed(card)),
           sameDay(elapsedDays == 0) {
         if (first)
             return;
         if (sameDay) {
-            shortTermDecay = std::pow(s, -w[19]);
+            shortTermDecay = model.ShortTermDecay(s);
             return;
         }
-        r = RetrievabilityAfter(elapsedDays, s);
-        recallGrowth = RecallGrowth(d, s, r);
+        r = model.RetrievabilityAfter(elapsedDays, s);
+        recallGrowth = model.RecallGrowth(d, s, r);
     }
 
     double After(Grade grade) const {
         if (first)
-            return std::max(w[static_cast<int>(grade) - 1], 0.1);
+            return model.FirstStability(grade);
         if (sameDay)
-            return ShortTermStability(s, shortTermDecay, grade);
+            return model.ShortTermStability(s, shortTermDecay, grade);
         if (grade == Grade::Again)
-            return std::min(std::max(Round8(s / std::exp(w[17] * w[18])), kMinStability),
-                            ForgetStability(d, s, r));
-        return RecallStability(s, recallGrowth, grade);
+            return model.LapseStability(d, s, r);
+        return model.RecallStability(s, recallGrowth, grade);
     }
 
 private:
+    const FsrsModel& model;
     double s;
     double d;
     bool first;
@@ -136,23 +170,24 @@ struct Step {
     int minutes;
     int next;
 };
-template <std::size_t N>
-std::optional<Step> LearningStep(const std::array<int, N>& steps, bool inReview, int current,
+std::optional<Step> LearningStep(const std::vector<int>& steps, bool inReview, int current,
                                  Grade grade) {
-    if (current >= static_cast<int>(N))
+    const int count = static_cast<int>(steps.size());
+    if (current >= count)
         return std::nullopt;
+    const auto at = [&](int i) { return steps[static_cast<std::size_t>(i)]; };
     if (inReview)
-        return grade == Grade::Again ? std::optional<Step>({steps[current], 0}) : std::nullopt;
+        return grade == Grade::Again ? std::optional<Step>({at(current), 0}) : std::nullopt;
     switch (grade) {
     case Grade::Again:
-        return Step{steps[0], 0};
+        return Step{at(0), 0};
     case Grade::Hard:
-        return Step{N == 1 ? static_cast<int>(RoundHalfUp(steps[0] * 1.5))
-                           : static_cast<int>(RoundHalfUp((steps[0] + steps[1]) / 2.0)),
+        return Step{count == 1 ? static_cast<int>(RoundHalfUp(at(0) * 1.5))
+                               : static_cast<int>(RoundHalfUp((at(0) + at(1)) / 2.0)),
                     current};
     case Grade::Good:
-        if (current + 1 < static_cast<int>(N))
-            return Step{steps[current + 1], current + 1};
+        if (current + 1 < count)
+            return Step{at(current + 1), current + 1};
         return std::nullopt;
     case Grade::Easy:
         return std::nullopt;
@@ -176,25 +211,17 @@ const char* GradeName(Grade grade) {
     return "";
 }
 
-FsrsScheduler::FsrsScheduler(double desiredRetention)
-    : intervalModifier(Round8((std::pow(desiredRetention, 1 / kDecay) - 1) / kFactor)) {}
-
-double FsrsScheduler::Retrievability(double elapsedDays, double stability) const {
-    return RetrievabilityAfter(elapsedDays, stability);
-}
-
-int FsrsScheduler::NextInterval(double stability) const {
-    return std::min(std::max(1, static_cast<int>(RoundHalfUp(stability * intervalModifier))),
-                    kMaxInterval);
-}
+FsrsScheduler::FsrsScheduler(FsrsParameters parameters)
+    : model(std::make_shared<const FsrsModel>(std::move(parameters))) {}
 
 void FsrsScheduler::ApplyLearningSteps(Card& next, const Card& last, ReviewTime now, Grade grade,
                                        CardState stepState) const {
     const bool relearning = last.state == CardState::Review || last.state == CardState::Relearning;
+    const FsrsParameters& p = model->Parameters();
     const std::optional<Step> step =
-        relearning ? LearningStep(kRelearningMinutes, last.state == CardState::Review,
+        relearning ? LearningStep(p.relearningMinutes, last.state == CardState::Review,
                                   last.learningStep, grade)
-                   : LearningStep(kLearningMinutes, false, last.learningStep, grade);
+                   : LearningStep(p.learningMinutes, false, last.learningStep, grade);
     // Every step is shorter than a day, so a card in its steps is due in minutes.
     if (step) {
         next.state = stepState;
@@ -204,7 +231,7 @@ void FsrsScheduler::ApplyLearningSteps(Card& next, const Card& last, ReviewTime 
     }
     next.state = CardState::Review;
     next.learningStep = 0;
-    next.due = now + days(NextInterval(next.stability));
+    next.due = now + days(model->NextInterval(next.stability));
 }
 
 Card FsrsScheduler::Review(const Card& card, ReviewTime now, Grade grade) const {
@@ -225,8 +252,8 @@ Card FsrsScheduler::Next(const Card& card, ReviewTime now, Grade grade, bool wit
     Card next = card;
     next.lastReview = now;
     ++next.reviews;
-    const NextStability stability(card, elapsed);
-    next.difficulty = DifficultyAfter(card, grade);
+    const NextStability stability(*model, card, elapsed);
+    next.difficulty = model->DifficultyAfter(card, grade);
     next.stability = stability.After(grade);
 
     if (card.state != CardState::Review) {
@@ -244,7 +271,7 @@ Card FsrsScheduler::Next(const Card& card, ReviewTime now, Grade grade, bool wit
     if (!withDue)
         return next;
     // Hard, Good and Easy are kept in order: each at least a day beyond the one before.
-    const auto interval = [&](Grade g) { return NextInterval(stability.After(g)); };
+    const auto interval = [&](Grade g) { return model->NextInterval(stability.After(g)); };
     const int good = interval(Grade::Good);
     const int hard = std::min(interval(Grade::Hard), good);
     int days = hard;

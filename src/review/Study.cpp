@@ -103,7 +103,7 @@ std::vector<std::string> ChosenStems(const LList& ls) {
 Study::Study(std::string homeFolder, const LList& ls, Clock clock)
     : home(std::move(homeFolder)), clock(std::move(clock)),
       settings(ReadStudySettings(JoinPath(home, kStudySettingsName))),
-      scheduler(settings.desiredRetention) {
+      scheduler(FsrsParameters{.desiredRetention = settings.desiredRetention}) {
     ReviewLogReading reading = ReadReviewLog(LogPath());
     if (reading.unreadable)
         ShowMessageBox(nullptr,
@@ -198,7 +198,7 @@ bool Study::ChangeSettings(const StudySettings& changed) {
     const bool reschedule = changed.desiredRetention != settings.desiredRetention;
     settings = changed;
     if (reschedule) {
-        scheduler = FsrsScheduler(settings.desiredRetention);
+        scheduler = FsrsScheduler(FsrsParameters{.desiredRetention = settings.desiredRetention});
         Replay();
     }
     return true;

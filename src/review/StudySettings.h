@@ -1,5 +1,7 @@
 #pragma once
 
+#include "review/Fsrs.h"
+
 #include <string>
 #include <string_view>
 
@@ -14,7 +16,7 @@ struct StudySettings {
     static constexpr double kHighestRetention = 0.99;
     static constexpr int kMostNewPerDay = 999;
 
-    double desiredRetention = 0.9;
+    double desiredRetention = FsrsParameters::kDefaultRetention;
     int newPerDay = 10;
     // The drawing's products stay covered after its cover is lifted, until shown too.
     bool predictProduct = false;

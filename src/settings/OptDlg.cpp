@@ -237,8 +237,9 @@ bool OptDlg::FoldersFit() {
         if (EncodeText(folder.edit->text()).size() <= Options::kMostFolderBytes)
             continue;
         ShowMessageBox(this,
-                       std::string(folder.label) + " is too long: kalvenor.ini holds a folder of " +
-                           std::to_string(Options::kMostFolderBytes) + " bytes at most.",
+                       std::string(folder.label) + " is too long: " + std::string(kIniName) +
+                           " holds a folder of " + std::to_string(Options::kMostFolderBytes) +
+                           " bytes at most.",
                        "KVR 32 Options", MsgIcon::Warning);
         folder.edit->setFocus();
         folder.edit->selectAll();

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr std::string_view kIniName = "kalvenor.ini";
 // The reader has always taken lines in pieces of at most 499 bytes.
 constexpr std::size_t kLineLimit = 499;
 // The folders found on a first run are added to a file of settings; one larger than this
@@ -25,11 +24,6 @@ constexpr std::string_view kSavedSeparator = " = ";
 
 bool InRange(int value, int low, int high) {
     return value >= low && value <= high;
-}
-
-// Moves the bytes that are not spaces to the front, in order; returns how many there are.
-std::size_t CompactSpaces(char* text, std::size_t length) {
-    return static_cast<std::size_t>(std::remove(text, text + length, ' ') - text);
 }
 
 void TrimSpaces(std::string& text) {
@@ -139,12 +133,8 @@ void ShowIniError(std::string_view text) {
 
 } // namespace
 
-void RemoveWhiteSpace(char* text) {
-    text[CompactSpaces(text, std::strlen(text))] = '\0';
-}
-
 void RemoveWhiteSpace(std::string& text) {
-    text.resize(CompactSpaces(text.data(), text.size()));
+    std::erase(text, ' ');
 }
 
 Options::Options(std::string startFolder) : startFolder(std::move(startFolder)) {
@@ -155,7 +145,7 @@ Options::Options(std::string startFolder) : startFolder(std::move(startFolder)) 
         if (!line.empty()) // an empty line holds no setting
             ReadLine(line);
     if (!reader.IsOpen() || reader.Failed()) {
-        ShowMessageBox(nullptr, "Can't find kalvenor.ini", "Error", MsgIcon::Error);
+        ShowMessageBox(nullptr, "Can't find " + std::string(kIniName), "Error", MsgIcon::Error);
         EndProcess(kFatalExitStatus);
     }
 
@@ -176,7 +166,8 @@ void Options::ReadLine(std::string line) {
         return;
     if (equals == std::string::npos) {
         RemoveWhiteSpace(line);
-        ReportLine(line, "Setting needs a value in file kalvenor.ini", MsgIcon::Warning);
+        ReportLine(line, "Setting needs a value in file " + std::string(kIniName),
+                   MsgIcon::Warning);
         return;
     }
     std::string value = line.substr(equals + 1);
@@ -200,7 +191,8 @@ void Options::ReportLine(std::string_view text, std::string_view caption, MsgIco
         ShowMessageBox(nullptr, text, caption, icon);
     else if (linesReported == kMostLinesReported + 1)
         ShowMessageBox(nullptr,
-                       "kalvenor.ini holds more lines that are not settings.  They are skipped.",
+                       std::string(kIniName) +
+                           " holds more lines that are not settings.  They are skipped.",
                        kIniName, MsgIcon::Warning);
 }
 
@@ -256,5 +248,6 @@ void Options::Save() {
     // and never a line that the next start would read in pieces.
     if (!ReadWhole(lines) || !FolderExists(kvr_path) ||
         !WriteFileAtomically(JoinPath(kvr_path, kIniName), JoinLines(lines)))
-        ShowMessageBox(nullptr, "Could not write to kalvenor.ini!", "Error", MsgIcon::None);
+        ShowMessageBox(nullptr, "Could not write to " + std::string(kIniName) + "!", "Error",
+                       MsgIcon::None);
 }

@@ -4,15 +4,18 @@
 #include "platform/MessageBox.h"
 
 #include <string>
+#include <string_view>
 
 // Removes every space character (code 32) in place; other characters keep their order.
-void RemoveWhiteSpace(char* text);
 void RemoveWhiteSpace(std::string& text);
 
 // The ticker's delay in timer ticks a step, 1 the fastest, and its interleave factor.
 inline constexpr int kFastestDetSpeed = 1;
 inline constexpr int kSlowestDetSpeed = 5;
 inline constexpr int kMostInterleave = 5;
+
+// The settings file in the home folder.
+inline constexpr std::string_view kIniName = "kalvenor.ini";
 
 // The values kalvenor.ini holds, each member named as its key.
 struct Settings {

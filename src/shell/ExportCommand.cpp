@@ -51,8 +51,9 @@ int RunExportCommand(int argc, char** argv) {
     const std::string home = std::filesystem::current_path(noFolder).native();
     // Without its settings the program would end as it does at a start, at once and
     // with another status.
-    if (!FileExists(JoinPath(home, "kalvenor.ini")))
-        return Fail("no kalvenor.ini in " + home + ": run the export in the program's home folder");
+    if (!FileExists(JoinPath(home, kIniName)))
+        return Fail("no " + std::string(kIniName) + " in " + home +
+                    ": run the export in the program's home folder");
     const Options options(home);
     LList ls(options);
 
@@ -63,7 +64,8 @@ int RunExportCommand(int argc, char** argv) {
         const std::vector<std::string> names = ListConfigNames(options);
         if (std::ranges::none_of(names,
                                  [&](const std::string& name) { return SameText(name, setName); }))
-            return Fail("no configuration named \"" + setName + "\" in USER.CFG");
+            return Fail("no configuration named \"" + setName + "\" in " +
+                        std::string(kConfigFileName));
         if (!LoadConfig(options, ls, setName))
             return EXIT_FAILURE; // its box said why
         stems = ChosenStems(ls);

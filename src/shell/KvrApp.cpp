@@ -40,7 +40,7 @@
 
 namespace {
 
-constexpr const char* kCaption = "Kalvenor 32 version 1.0";
+constexpr const char* kCaption = KVR_PROGRAM_NAME " version " KVR_VERSION;
 // The deck of a list that no configuration names.
 constexpr std::string_view kChosenReactionsSet = "Chosen reactions";
 

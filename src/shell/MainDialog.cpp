@@ -71,9 +71,8 @@ constexpr int kMostShortfall = 306 - 150;
 // Between the line's message and the grades' choices on its right.
 constexpr int kChoicesGap = 12;
 
-constexpr QRect kDrawingArea(123, 30, 500, 150);
 constexpr QRect kNameBand(0, 0, 640, 30);
-constexpr QRect kPlayer(0, 0, 600, 300);
+constexpr QRect kPlayer = KVAnimateCtrl::kPlacement;
 constexpr int kNameCentre = 320;
 constexpr int kNameFitWidth = 620;
 
@@ -91,11 +90,12 @@ struct TitleLevel {
 };
 constexpr TitleLevel kTitleLevels[] = {{25, 10, 0}, {22, 9, 2}, {19, 8, 3}, {16, 7, 4}};
 
-QRect Place(int id) {
+constexpr QRect Place(int id) {
     const auto row = std::find_if(std::begin(kLayout), std::end(kLayout),
                                   [id](const PageControl& c) { return c.id == id; });
     return {row->x, row->y, row->w, row->h};
 }
+constexpr QRect kDrawingArea = Place(kRxnCover);
 
 constexpr const char* kPictureCaption = "class:  MainDialog";
 

@@ -19,8 +19,8 @@
 namespace {
 
 constexpr const char* kNeedsDisplay =
-    "Kalvenor 32 needs a graphical display, but none could be opened (DISPLAY or "
-    "WAYLAND_DISPLAY names it).\n";
+    KVR_PROGRAM_NAME " needs a graphical display, but none could be opened (DISPLAY or "
+                     "WAYLAND_DISPLAY names it).\n";
 
 // Qt's own platforms that draw on a screen need one of these; others (offscreen) do not.
 bool DisplayNamed() {

@@ -23,7 +23,7 @@ AboutDialog::AboutDialog(QWidget* parent, PictureLoader loader)
       pictureWords(new SpokenPart(this, QAccessible::Graphic, QStringLiteral("picture"))) {
     // The frame's text names it in the template; it says nothing to a reader.
     frame->setAccessibleName(QString());
-    Say(pictureWords, QStringLiteral("Kalvenor 32 version 1.0"),
+    Say(pictureWords, QStringLiteral(KVR_PROGRAM_NAME " version " KVR_VERSION),
         QStringLiteral("The program's name over a phenol ring whose oxygen pushes its lone "
                        "pair into the ring, with the two curved arrows of that step."));
 }

@@ -3,5 +3,5 @@
 KVAnimateCtrl::KVAnimateCtrl(QWidget* parent) : AnimationControl(parent) {
     // The background is never erased between frames: every paint covers the whole player.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setGeometry(0, 0, 600, 300);
+    setGeometry(kPlacement);
 }

@@ -22,7 +22,6 @@ class KVRStatic final : public QFrame {
     Q_DISABLE_COPY_MOVE(KVRStatic)
 
 public:
-    static constexpr int kControlId = 898;
     static constexpr int kLineEntries = 125;
 
     // Left, top, right and bottom; right and bottom lie just outside the area.

@@ -491,7 +491,7 @@ TEST_F(EditsTest, WipeCurrentExtDiscardsOneSessionEdit) {
         {"its committed texts are now another's",
          "X",
          "Alcohols",
-         "dup",
+         "clashes",
          "Acid-base properties",
          "Alcohols",
          {"ah_acbas", "ah_alkox"}},
@@ -504,8 +504,8 @@ TEST_F(EditsTest, WipeCurrentExtDiscardsOneSessionEdit) {
          "",
          "",
          {"ah_acbas", "ah_alkox"}},
-        {"unknown", "Nothing", "Ethers", nullptr, "", "", {"ah_acbas", "ah_alkox"}},
-        {"empty", "", "", nullptr, "", "", {"ah_acbas", "ah_alkox"}},
+        {"unknown", "Nothing", "Ethers", "not found", "", "", {"ah_acbas", "ah_alkox"}},
+        {"empty", "", "", "not found", "", "", {"ah_acbas", "ah_alkox"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -513,8 +513,12 @@ TEST_F(EditsTest, WipeCurrentExtDiscardsOneSessionEdit) {
         Commit(ls, "ah_acbas", "X", "Alcohols");
         Commit(ls, "ah_alkox", kAcbasName, "Alcohols");
         std::string outName, outGroup;
-        const char* result = ls.WipeCurrentExt(c.name, c.group, outName, outGroup);
-        EXPECT_EQ(result ? std::string(result) : "null", c.result ? c.result : "null");
+        const LList::WipeResult result = ls.WipeCurrentExt(c.name, c.group, outName, outGroup);
+        EXPECT_EQ(result.outcome == LList::WipeResult::Wiped     ? std::string(result.stem)
+                  : result.outcome == LList::WipeResult::Clashes ? "clashes"
+                                                                 : "not found",
+                  c.result);
+        EXPECT_EQ(result.stem == nullptr, result.outcome != LList::WipeResult::Wiped);
         EXPECT_EQ(outName, c.outName);
         EXPECT_EQ(outGroup, c.outGroup);
         EXPECT_EQ(WithSessionEdits(ls), c.stillEdited);

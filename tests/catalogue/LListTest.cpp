@@ -42,16 +42,6 @@ TEST(HashTest, GivesTheDocumentedSlots) {
     EXPECT_EQ(Hash("\xE9", 1u << 31), static_cast<unsigned>(-23) % (1u << 31));
 }
 
-TEST(StrcvrtTest, ReplacesEveryCharacterAndReturnsTheLengthOnEntry) {
-    char text[] = "a\nb\nc";
-    EXPECT_EQ(strcvrt(text, '\n', '\0'), 5);
-    EXPECT_STREQ(text, "a");
-    EXPECT_EQ(text[3], '\0');
-    char other[] = "a;b;";
-    EXPECT_EQ(strcvrt(other, ';', ','), 4);
-    EXPECT_STREQ(other, "a,b,");
-}
-
 TEST_F(LListTest, LoadsTheBuiltInTable) {
     const auto stems = Stems(ls);
     ASSERT_EQ(stems.size(), 34u);
@@ -157,19 +147,6 @@ TEST_F(LListTest, CountsAndPositionFollowTheChosenReactions) {
     EXPECT_TRUE(ls.IsBookmarkValid());
     ls.bookmark = At(6);
     EXPECT_EQ(ls.ReactionNumber(), 2);
-}
-
-TEST_F(LListTest, PrintShowsOneBoxPerReaction) {
-    ls.Print();
-    ASSERT_EQ(boxes.shown.size(), 34u);
-    EXPECT_EQ(boxes.shown[0].text, "Alcohols");
-    EXPECT_EQ(boxes.shown[0].caption, "ah_acbas");
-    EXPECT_EQ(boxes.shown[0].icon, MsgIcon::None);
-    boxes.shown.clear();
-    At(3)->chosen = 1;
-    ls.PrintChosen();
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].caption, "ah_alkox");
 }
 
 // Tables written for one case each.

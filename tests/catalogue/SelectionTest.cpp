@@ -175,15 +175,12 @@ TEST_F(SelectionTest, ChoosesByStemAndIgnoresUnknownStemsAndTheEndNode) {
     ls.DeSelectAll();
     EXPECT_EQ(ls.NumRxnsSelected(), 0);
     EXPECT_EQ(ls.ReturnStringOfSelectedFilenames(), "");
-    ls.ChooseNode("ha_e1");
-    ls.ClearAllChosen();
-    EXPECT_EQ(ls.NumRxnsSelected(), 0);
 }
 
 TEST_F(SelectionTest, RetrievesTheSavedSelection) {
     Choose(ls, {1, 4});
     ls.SaveSelections();
-    ls.ClearAllChosen();
+    ls.DeSelectAll();
     Choose(ls, {2});
     ls.RetrieveSelections();
     EXPECT_EQ(ls.ReturnStringOfSelectedFilenames(),

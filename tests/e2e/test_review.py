@@ -178,7 +178,7 @@ class StudyTest(cases.HomeCase):
         # The last of them: the line says the due list is done, and the list is the set again.
         main.key("g", "x", "3")
         self.wait_counter(main, "1 of 4")
-        self.study_line_matching(main, "Williamson synthesis \u2014 Good: again in 10 minutes\. "
+        self.study_line_matching(main, "Williamson synthesis \u2014 Good: again in 10 minutes\\. "
                                        "All due reactions studied; the next is due on "
                                        r"3 Mar 2026 09:\d\d\.")
         self.exit(program, main)

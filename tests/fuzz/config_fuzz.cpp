@@ -13,8 +13,6 @@ namespace {
 // Each load reads the whole file again; loading every one of thousands of names would
 // make a single input take seconds.
 constexpr std::size_t kMaxLoads = 64;
-// The name field of the save and delete dialogs.
-constexpr int kNameLimit = 35;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -31,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> names = ListConfigNames(options);
     for (std::size_t i = 0; i < std::min(names.size(), kMaxLoads); ++i)
         LoadConfig(options, ls, names[i]);
-    LoadUpCombo(options, kNameLimit);
+    LoadUpCombo(options, kConfigNameLimit);
     ConfigTable table;
     ReadConfigTable(options, table);
 

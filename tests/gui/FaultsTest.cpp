@@ -14,15 +14,16 @@
 #include "shell/KvrApp.h"
 #include "shell/MainDialog.h"
 #include "support/AviWriter.h"
+#include "support/ChildProcess.h"
 #include "support/FileSizeLimit.h"
 #include "support/FillDisk.h"
 #include "support/MessageRecorder.h"
 #include "support/PagePart.h"
+#include "support/RunningApp.h"
 #include "support/TempFolder.h"
 #include "widgets/KVAnimateCtrl.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -171,11 +172,7 @@ protected:
     void Start() {
         ls = std::make_unique<LList>(*options);
         app = std::make_unique<KvrApp>(*options, *ls);
-        app->InitMainWindow();
-        app->frame->SetStartupRequest({});
-        app->flags.startup = false;
-        app->frame->show();
-        QApplication::processEvents();
+        ShowWithoutChooser(*app);
         ls->ChooseNode("ah_acbas");
         ls->ChooseNode("ah_alkox");
         ls->bookmark = ls->tail;
@@ -498,27 +495,15 @@ public:
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0)
             return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
-        posix_spawn_file_actions_addchdir_np(&actions, home.c_str());
-        std::string program = KVR_PROGRAM;
-        char* argv[] = {program.data(), nullptr};
-        std::vector<char*> envp;
-        for (std::string& entry : environment)
-            envp.push_back(entry.data());
-        envp.push_back(nullptr);
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data()) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        process.Start({.args = {KVR_PROGRAM},
+                       .errors = fds[1],
+                       .folder = home,
+                       .environment = std::move(environment)});
         close(fds[1]);
         errors = fds[0];
     }
     ~ProgramRun() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
+        process.End();
         close(errors);
     }
     ProgramRun(const ProgramRun&) = delete;
@@ -527,7 +512,7 @@ public:
     // Whether the program catches `signal` within a few seconds of starting.
     bool WaitUntilCatching(int signal) const {
         for (int attempt = 0; attempt < 500; ++attempt) {
-            std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+            std::ifstream status("/proc/" + std::to_string(process.Id()) + "/status");
             for (std::string line; std::getline(status, line);)
                 if (line.rfind("SigCgt:", 0) == 0 &&
                     (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1)
@@ -536,21 +521,18 @@ public:
         }
         return false;
     }
-    void Signal(int signal) const { kill(pid, signal); }
+    void Signal(int signal) const { process.Signal(signal); }
 
     // The wait status and everything written to standard error, once the program ended.
     int Wait(std::string& written) {
         char block[4096];
         for (ssize_t got; (got = read(errors, block, sizeof block)) > 0;)
             written.append(block, static_cast<std::size_t>(got));
-        int status = 0;
-        waitpid(pid, &status, 0);
-        pid = -1;
-        return status;
+        return process.Wait();
     }
 
 private:
-    pid_t pid = -1;
+    ChildProcess process;
     int errors = -1;
 };
 

@@ -357,6 +357,7 @@ def hill_formula_without_a_common_one(token):
                                       for e in others)
     # Without carbon chemists write the less electronegative element first (AlH4−, PBr3,
     # SOCl2), the H of an acid before the rest (HBr, D2O, HCrO3−).
+
     def by_electronegativity(symbols):
         return sorted(symbols, key=lambda e: describe.ELECTRONEGATIVITY["H" if e == "D" else e])
 
@@ -683,10 +684,10 @@ class ProductsTest(unittest.TestCase):
                 arrows = [e for e in elements if isinstance(e, scene.ArrowElement)]
                 self.assertTrue(arrows)
                 after_products = False
-                for (_, top, _, bottom), products in rows:
+                for (_, top, _, bottom), row_products in rows:
                     top, bottom = math.floor(top), math.ceil(bottom)
                     band = (slice(top, bottom), slice(None))
-                    if products is None:
+                    if row_products is None:
                         # A note below the products is covered whole; a row above them shows.
                         self.assertEqual(covered[band][ink[band]].all(), after_products)
                         continue
@@ -934,8 +935,8 @@ class DrawingTest(unittest.TestCase):
     def test_rows_that_would_read_as_one_molecule_are_refused(self):
         polar = [{"smiles": "[Br-:1]"}, {"smiles": "C[OH2+:2]"}]
         radicals = [{"smiles": "[Cl:1]"}, {"smiles": "[CH3:2]"}]
-        for items, radical, refused in ((polar, False, 'without a "\+"'),
-                                        (radicals, False, 'without a "\+"'),
+        for items, radical, refused in ((polar, False, r'without a "\+"'),
+                                        (radicals, False, r'without a "\+"'),
                                         (radicals, True, None)):
             with self.subTest(items=items, radical=radical):
                 row = {"frame": 0, "items": items, "radical": radical}

@@ -2,22 +2,59 @@
 // standard input is one sequence: a name, the desired retention, then pairs of a review
 // time and a grade (1 to 4). Each review prints one line:
 //   name index due stability difficulty state reviews lapses
+// With --parameters it prints the scheduler's default parameters as JSON instead, for the
+// reference to be set up with the same ones.
 #include "review/Fsrs.h"
 
+#include <charconv>
 #include <cstdio>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
-int main() {
+namespace {
+
+// The shortest text that reads back as the same double.
+std::string Exact(double value) {
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+template <typename Values> std::string JsonList(const Values& values) {
+    std::string list = "[";
+    for (const auto& value : values)
+        list += (list.size() > 1 ? "," : "") + Exact(value);
+    return list + "]";
+}
+
+void PrintParameters(const FsrsParameters& p) {
+    std::cout << "{\"weights\":" << JsonList(p.weights)
+              << ",\"learningMinutes\":" << JsonList(p.learningMinutes)
+              << ",\"relearningMinutes\":" << JsonList(p.relearningMinutes) << ",\"difficulty\":"
+              << JsonList(std::array{p.difficulty.lowest, p.difficulty.highest})
+              << ",\"stability\":" << JsonList(std::array{p.stability.lowest, p.stability.highest})
+              << ",\"lowestFirstStability\":" << Exact(p.lowestFirstStability)
+              << ",\"recallAtStability\":" << Exact(FsrsParameters::kRecallAtStability)
+              << ",\"desiredRetention\":" << Exact(p.desiredRetention)
+              << ",\"maximumIntervalDays\":" << p.maximumIntervalDays << "}\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::string_view(argv[1]) == "--parameters") {
+        PrintParameters(FsrsParameters{});
+        return 0;
+    }
     std::string line;
     while (std::getline(std::cin, line)) {
         std::istringstream fields(line);
         std::string name;
-        double retention = 0;
-        if (!(fields >> name >> retention))
+        FsrsParameters parameters;
+        if (!(fields >> name >> parameters.desiredRetention))
             continue;
-        const FsrsScheduler scheduler(retention);
+        const FsrsScheduler scheduler(parameters);
         Card card;
         std::string time;
         int grade = 0;

@@ -1,8 +1,8 @@
 // Two copies of the program in one home folder saving at the same moment, over and over:
 // each copy's configuration and edit must survive the other's save.
 
-#include "ChildProcess.h"
 #include "SaveLoop.h"
+#include "support/ChildProcess.h"
 #include "support/TempFolder.h"
 
 #include <fcntl.h>
@@ -18,11 +18,6 @@
 namespace {
 
 constexpr int kTries = 50;
-
-// Starts copy `copy` with its standard input and output on the given pipe ends.
-pid_t StartCopy(const std::string& home, int copy, int input, int output) {
-    return StartProcess({KVR_SAVE_RACE, home, std::to_string(copy)}, input, output);
-}
 
 bool Holds(const std::string& content, const std::string& part) {
     return content.find(part) != std::string::npos;
@@ -41,8 +36,11 @@ TEST(ConcurrentSaveTest, TwoCopiesSavingAtOnceKeepBothSaves) {
         int go[2], ready[2];
         ASSERT_EQ(pipe2(go, O_CLOEXEC), 0);
         ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
-        const pid_t copies[2] = {StartCopy(home.path(), 0, go[0], ready[1]),
-                                 StartCopy(home.path(), 1, go[0], ready[1])};
+        ChildProcess copies[2];
+        for (int copy = 0; copy < 2; ++copy)
+            copies[copy].Start({.args = {KVR_SAVE_RACE, home.path(), std::to_string(copy)},
+                                .input = go[0],
+                                .output = ready[1]});
         close(go[0]);
         close(ready[1]);
         char byte = 0;
@@ -51,10 +49,9 @@ TEST(ConcurrentSaveTest, TwoCopiesSavingAtOnceKeepBothSaves) {
             readyCopies += byte == save_loop::kReady;
         close(go[1]);
         close(ready[0]);
-        for (pid_t pid : copies) {
-            int status = -1;
-            ASSERT_GT(pid, 0);
-            waitpid(pid, &status, 0);
+        for (ChildProcess& copy : copies) {
+            ASSERT_TRUE(copy.Started());
+            const int status = copy.Wait();
             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         }
         ASSERT_EQ(readyCopies, 2);

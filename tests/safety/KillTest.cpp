@@ -2,9 +2,9 @@
 // file it keeps holds one whole content it may hold, never a torn or emptied one; ends it
 // with the signals that ask a program to end, which must leave no temporary file.
 
-#include "ChildProcess.h"
 #include "SaveLoop.h"
 #include "review/ReviewLog.h"
+#include "support/ChildProcess.h"
 #include "support/TempFolder.h"
 
 #include <fcntl.h>
@@ -41,15 +41,12 @@ public:
         std::vector<std::string> args{KVR_SAVE_LOOP, home};
         if (!rounds.empty())
             args.push_back(rounds);
-        pid = StartProcess(args, -1, fds[1]);
+        process.Start({.args = args, .output = fds[1]});
         close(fds[1]);
         output = fds[0];
     }
     ~SaveLoopRun() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
+        process.End();
         if (output >= 0)
             close(output);
     }
@@ -57,18 +54,13 @@ public:
     SaveLoopRun& operator=(const SaveLoopRun&) = delete;
 
     // False when the loop ended before it began saving.
-    bool WaitUntilReady() { return pid > 0 && ReadEvent() == save_loop::kReady; }
+    bool WaitUntilReady() { return process.Started() && ReadEvent() == save_loop::kReady; }
 
     void Kill() { Signal(SIGKILL); }
-    void Signal(int signal) { kill(pid, signal); }
+    void Signal(int signal) { process.Signal(signal); }
 
     // The wait status, once the process has ended.
-    int Wait() {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        pid = -1;
-        return status;
-    }
+    int Wait() { return process.Wait(); }
 
     // The rounds the process finished, from what it wrote before it ended.
     int RoundsDone() {
@@ -89,7 +81,7 @@ private:
         return got == 1 ? event : -1;
     }
 
-    pid_t pid = -1;
+    ChildProcess process;
     int output = -1;
 };
 

@@ -3,12 +3,12 @@
 // it. Either both saves are kept or the second is refused with its message; never is one
 // lost without a word.
 
-#include "ChildProcess.h"
 #include "SaveLoop.h"
 
 #include "catalogue/LList.h"
 #include "configs/ConfigFile.h"
 #include "settings/Options.h"
+#include "support/ChildProcess.h"
 #include "support/MessageRecorder.h"
 #include "support/TempFolder.h"
 
@@ -42,17 +42,14 @@ public:
         int input[2], output[2];
         if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0)
             return;
-        pid = StartProcess({KVR_LOCK_HOLDER, home}, input[0], output[1]);
+        process.Start({.args = {KVR_LOCK_HOLDER, home}, .input = input[0], .output = output[1]});
         close(input[0]);
         close(output[1]);
         toHolder = input[1];
         fromHolder = output[0];
     }
     ~HolderRun() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
+        process.End();
         Release();
         if (fromHolder >= 0)
             close(fromHolder);
@@ -63,24 +60,19 @@ public:
     // True once it holds the lock and has read the file.
     bool WaitUntilHolding() {
         char event = 0;
-        return pid > 0 && read(fromHolder, &event, 1) == 1 && event == save_loop::kReady;
+        return process.Started() && read(fromHolder, &event, 1) == 1 && event == save_loop::kReady;
     }
-    void Signal(int signal) const { kill(pid, signal); }
+    void Signal(int signal) const { process.Signal(signal); }
     // Lets it go on and save.
     void Release() {
         if (toHolder >= 0)
             close(toHolder);
         toHolder = -1;
     }
-    int Wait() {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        pid = -1;
-        return status;
-    }
+    int Wait() { return process.Wait(); }
 
 private:
-    pid_t pid = -1;
+    ChildProcess process;
     int toHolder = -1;
     int fromHolder = -1;
 };

@@ -91,11 +91,6 @@ TEST(RemoveWhiteSpaceTest, RemovesOnlySpaces) {
         std::string text(c.text);
         RemoveWhiteSpace(text);
         EXPECT_EQ(text, c.expected);
-
-        std::vector<char> buffer(c.text.begin(), c.text.end());
-        buffer.push_back('\0');
-        RemoveWhiteSpace(buffer.data());
-        EXPECT_EQ(std::string_view(buffer.data()), c.expected);
     }
 }
 

@@ -199,8 +199,8 @@ def species_words(item, starting=None):
     `starting` side of its row (map number -> Atom)."""
     mol = parse_smiles(item["smiles"])
     if item.get("ts"):
-        return "transition state: " + (plain(item["name"]) if "name" in item else
-                                        transition_bonds(item, mol, starting or {}))
+        return "transition state: " + (plain(item["name"]) if "name" in item
+                                       else transition_bonds(item, mol, starting or {}))
     words = species_name(item, mol)
     if "note" in item:
         words = with_note(words, plain(item["note"]))
@@ -405,8 +405,8 @@ def reagent_words(arrow):
 
 def is_sentence(item):
     """A text item said as a sentence, not listed as a species: words, not "2 P"."""
-    return "text" in item and not is_formula(item) and bool(re.search(r"[a-z]{2}",
-                                                                       item["text"]))
+    return ("text" in item and not is_formula(item)
+            and bool(re.search(r"[a-z]{2}", item["text"])))
 
 
 def item_words(item, starting=None):

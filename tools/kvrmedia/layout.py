@@ -582,8 +582,6 @@ def new_want(element, index):
             "arriving": []}
 
 
-
-
 def place_electrons(want, font_px, dot):
     """Draws the wanted electrons of one atom; returns the arrow start of each that an arrow
     leaves from, keyed by (kind, atom index, element id): a point and the direction away

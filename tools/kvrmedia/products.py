@@ -4,8 +4,6 @@ products are shown, and the drawing's words without them."""
 
 import math
 
-import numpy as np
-
 from .colours import WHITE
 from .describe import row_words
 

@@ -36,8 +36,8 @@ class SpeciesElement(Element):
 class TextElement(Element):
     def __init__(self, frame, markup, x, baseline, size, colour, formula=False):
         super().__init__(frame)
-        self.markup, self.x, self.baseline, self.size, self.colour = (markup, x, baseline,
-                                                                       size, colour)
+        self.markup, self.x, self.baseline = markup, x, baseline
+        self.size, self.colour = size, colour
         self.formula = formula  # a formula among the structures, measured as their labels are
 
 

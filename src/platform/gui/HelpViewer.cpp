@@ -229,7 +229,7 @@ void HelpViewer::Open(const std::string& path, int topic, QWidget* owner) {
     if (!window) {
         window = std::make_unique<QWidget>();
         SetAccessibleRole(window.get(), QAccessible::Window);
-        window->setWindowTitle(QStringLiteral("Kalvenor 32 Help"));
+        window->setWindowTitle(QStringLiteral(KVR_PROGRAM_NAME " Help"));
         window->resize(640, 480);
         static const bool factoryInstalled = [] {
             QAccessible::installFactory(HelpDocumentFactory);

@@ -104,7 +104,7 @@ protected:
     }
 
     void Choose(const Chosen& reactions) {
-        ls.ClearAllChosen();
+        ls.DeSelectAll();
         for (const std::string& entry : reactions) {
             const std::size_t slash = entry.find('/');
             ls.StoreSelection(entry.substr(slash + 1), entry.substr(0, slash), 1);
@@ -163,7 +163,7 @@ TEST_F(SelectMechDialogTest, ChecksGoToTheGroupShownBeforeASwitchAndSurviveTheWa
 TEST_F(SelectMechDialogTest, TheGroupListGainingOrLosingTheFocusWritesBack) {
     for (const QEvent::Type type : {QEvent::FocusIn, QEvent::FocusOut}) {
         SCOPED_TRACE(type);
-        ls.ClearAllChosen();
+        ls.DeSelectAll();
         Open();
         ToggleRow("Dehydration");
         QFocusEvent focus(type, Qt::TabFocusReason);

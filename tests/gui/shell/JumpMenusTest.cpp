@@ -7,6 +7,7 @@
 #include "shell/MainDialog.h"
 #include "support/MessageRecorder.h"
 #include "support/PagePart.h"
+#include "support/RunningApp.h"
 #include "support/TestHome.h"
 
 #include <QAction>
@@ -398,21 +399,7 @@ TEST_F(PageJumpTest, UnknownCommandNumberLeavesTheReactionAndSaysSo) {
 }
 
 // The jump buttons in the running application.
-class AppJumpTest : public ::testing::Test {
-protected:
-    AppJumpTest() {
-        app.InitMainWindow();
-        app.frame->SetStartupRequest({});
-        app.flags.startup = false;
-        app.frame->show();
-        QApplication::processEvents();
-    }
-
-    TestHome home;
-    MessageRecorder boxes;
-    LList ls{*home.options};
-    KvrApp app{*home.options, ls};
-};
+using AppJumpTest = RunningAppTest;
 
 TEST_F(AppJumpTest, PickingTheTickedItemReloadsWithTheAutoDisplaySettings) {
     home.options->showGroupAndName = false;

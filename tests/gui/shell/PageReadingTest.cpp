@@ -7,6 +7,7 @@
 #include "support/AviWriter.h"
 #include "support/MessageRecorder.h"
 #include "support/PagePart.h"
+#include "support/RunningApp.h"
 #include "support/TestHome.h"
 #include "widgets/KVRGadgetWindow.h"
 #include "widgets/KVRStatic.h"
@@ -76,13 +77,7 @@ protected:
         home.options->avi_path = home.folder.file("avi");
     }
 
-    void Start() {
-        app.InitMainWindow();
-        app.frame->SetStartupRequest({});
-        app.flags.startup = false;
-        app.frame->show();
-        QApplication::processEvents();
-    }
+    void Start() { ShowWithoutChooser(app); }
 
     // A drawing and a clip of 10 frames; their words when there are any.
     void Media(const char* stem, const std::string& drawingWords, const std::string& captions) {

@@ -11,6 +11,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/MessageRecorder.h"
 #include "support/PagePart.h"
+#include "support/RunningApp.h"
 #include "support/TestHome.h"
 #include "widgets/DueChart.h"
 #include "widgets/KVRGadgetWindow.h"
@@ -74,11 +75,7 @@ protected:
     // Starts the program on the home as it is now: the log is read here.
     void Start() {
         app.emplace(*home.options, ls, [this] { return now; });
-        app->InitMainWindow();
-        app->frame->SetStartupRequest({});
-        app->flags.startup = false;
-        app->frame->show();
-        QApplication::processEvents();
+        ShowWithoutChooser(*app);
     }
 
     // Chooses these reactions and opens the first, as loading a configuration does.

@@ -8,6 +8,7 @@
 #include "support/AviWriter.h"
 #include "support/MessageRecorder.h"
 #include "support/PagePart.h"
+#include "support/RunningApp.h"
 #include "support/TestHome.h"
 #include "widgets/KVAnimateCtrl.h"
 #include "widgets/KVRGadgetWindow.h"
@@ -33,18 +34,8 @@
 namespace {
 
 // ah_ashft has 10 frames and ah_alkox 1 in the built-in table.
-class ShellTest : public ::testing::Test {
+class ShellTest : public RunningAppTest {
 protected:
-    ShellTest() {
-        app.InitMainWindow();
-        // The chooser is not part of these tests.
-        app.frame->SetStartupRequest({});
-        app.flags.startup = false;
-        app.frame->show();
-        QApplication::processEvents();
-        boxes.shown.clear();
-    }
-
     void Choose(std::initializer_list<const char*> stems) {
         for (const char* stem : stems)
             ls.ChooseNode(stem);
@@ -72,11 +63,6 @@ protected:
             captions.push_back(box.caption + ": " + box.text);
         return captions;
     }
-
-    TestHome home;
-    MessageRecorder boxes;
-    LList ls{*home.options};
-    KvrApp app{*home.options, ls};
 };
 
 TEST_F(ShellTest, BuildsTheMenusAndTheToolbarFromTheCommandTable) {

@@ -1,6 +1,6 @@
 // Compares our scheduler with the reference package on the sequences of sequences.txt and
 // on generated long sequences, then the same sequences read from review logs in which
-// grades are taken back. Run as
+// grades are taken back; the reference is set up with our scheduler's parameters. Run as
 //   node oracle.mjs REPLAYER LOG_REPLAYER SEQUENCES NODE_PREFIX
 // where REPLAYER is our replay program, LOG_REPLAYER our replay of review logs and
 // NODE_PREFIX the folder npm installed into.
@@ -11,7 +11,50 @@ import { join } from "node:path";
 
 const [replayer, logReplayer, sequencesFile, prefix] = process.argv.slice(2);
 const require = createRequire(join(prefix, "package.json"));
-const { fsrs, generatorParameters, createEmptyCard } = require("ts-fsrs");
+const ts = require("ts-fsrs");
+const { fsrs, generatorParameters, createEmptyCard } = ts;
+
+// Our parameters, as the replayer holds them.
+const listed = spawnSync(replayer, ["--parameters"]);
+if (listed.status !== 0) {
+  console.error(`replayer --parameters failed (${listed.status}): ${listed.stderr}`);
+  process.exit(1);
+}
+const ourParameters = JSON.parse(listed.stdout.toString());
+const minutes = (steps) => steps.map((m) => `${m}m`);
+const parametersFor = (retention) => generatorParameters({
+  enable_fuzz: false,
+  w: ourParameters.weights,
+  learning_steps: minutes(ourParameters.learningMinutes),
+  relearning_steps: minutes(ourParameters.relearningMinutes),
+  maximum_interval: ourParameters.maximumIntervalDays,
+  request_retention: retention,
+});
+
+// What the reference takes as given, and the defaults it publishes, which ours are.
+const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
+const published = generatorParameters({});
+const p = ourParameters;
+const given = {
+  "the weights it was given, unclipped": same(parametersFor(0.9).w, p.weights),
+  "the published default weights": same(published.w, p.weights),
+  "the default learning steps": same(published.learning_steps, minutes(p.learningMinutes)),
+  "the default relearning steps": same(published.relearning_steps, minutes(p.relearningMinutes)),
+  "the default maximum interval": published.maximum_interval === p.maximumIntervalDays,
+  "the default desired retention": published.request_retention === p.desiredRetention,
+  "its stability bounds": same(p.stability, [ts.S_MIN, ts.S_MAX]),
+  // Neither the difficulty's bounds, nor the floor of a first stability, nor the recall
+  // that defines stability is exported; its formulas hold them as these numbers.
+  "its difficulty bounds": same(p.difficulty, [1, 10]),
+  "its least first stability": p.lowestFirstStability === 0.1,
+  "its recall at one stability": p.recallAtStability === 0.9,
+};
+const differing = Object.keys(given).filter((what) => !given[what]);
+if (differing.length) {
+  console.error(`our parameters are not ${differing.join(", ")} of the reference`);
+  console.error(JSON.stringify(p));
+  process.exit(1);
+}
 
 const grades = { Again: 1, Hard: 2, Good: 3, Easy: 4 };
 const unitMs = { m: 60e3, h: 3600e3, d: 86400e3 };
@@ -29,7 +72,7 @@ function expand(when, card, previous) {
 
 // One sequence through the reference: the rows it prints and the reviews it took.
 function reference(name, retention, start, steps, gradeOf) {
-  const scheduler = fsrs(generatorParameters({ enable_fuzz: false, request_retention: retention }));
+  const scheduler = fsrs(parametersFor(retention));
   let card = createEmptyCard(new Date(start));
   let time = start;
   const reviews = [];
