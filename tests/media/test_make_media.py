@@ -935,9 +935,11 @@ class DrawingTest(unittest.TestCase):
     def test_rows_that_would_read_as_one_molecule_are_refused(self):
         polar = [{"smiles": "[Br-:1]"}, {"smiles": "C[OH2+:2]"}]
         radicals = [{"smiles": "[Cl:1]"}, {"smiles": "[CH3:2]"}]
+        apart = [radicals[0], {"plus": True}, radicals[1]]
         for items, radical, refused in ((polar, False, r'without a "\+"'),
                                         (radicals, False, r'without a "\+"'),
-                                        (radicals, True, None)):
+                                        (radicals, True, r'without a "\+"'),
+                                        (apart, True, None)):
             with self.subTest(items=items, radical=radical):
                 row = {"frame": 0, "items": items, "radical": radical}
                 if refused:

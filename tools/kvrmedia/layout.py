@@ -17,6 +17,7 @@ class Box:
 
     def __init__(self, item, width, above, below):
         self.item, self.width, self.above, self.below = item, width, above, below
+        self.drop = 0.0  # px below the row's axis at which a "+" is drawn
 
 
 class Layout:
@@ -96,22 +97,27 @@ class Layout:
         named = {n for a in arrows for ref in (a["from"], a["to"]) for n in ref_numbers(ref)}
         ways = arrow_ways(items, arrows) if self.electrons else {}
         boxes = []
-        for item, following in zip(items, list(items[1:]) + [None]):
+        for previous, item, following in zip([None] + list(items[:-1]), items,
+                                             list(items[1:]) + [None]):
             if "arrow" in item:
                 named = set()  # arrows name atoms of the step's starting side only
             if "pairs" in item:
                 raise MediaError(f"{self.where}: {item.get('smiles')} lists its own lone pairs; "
                                  "they come from media/species.json")
-            boxes.append(self.measure(item, sources, named, ways.get(id(item))))
+            box = self.measure(item, sources, named, ways.get(id(item)))
+            if radical and "plus" in item and "smiles" in (previous or {}) and \
+                    "smiles" in (following or {}):
+                # Radicals that react with each other: room beside the "+" for the two
+                # half-arrows that meet where the new bond forms, and the "+" below the
+                # axis, clear of their heads.
+                box.width += RADICAL_GAP * self.bond_px
+                box.drop = RADICAL_PLUS_DROP * self.bond_px
+                box.below += box.drop
+            boxes.append(box)
             if following is not None and "smiles" in item and "smiles" in following:
-                if not radical:
-                    raise MediaError(
-                        f"{self.where}: {item['smiles']} and {following['smiles']} stand side "
-                        "by side without a \"+\" (mark the row \"radical\": true where two "
-                        "radicals bond)")
-                # Radicals side by side react with each other: leave room for the bond that
-                # forms between them.
-                boxes.append(Box({}, RADICAL_GAP * self.bond_px, 0, 0))
+                raise MediaError(
+                    f"{self.where}: {item['smiles']} and {following['smiles']} stand side "
+                    "by side without a \"+\"")
         width = sum(b.width for b in boxes)
         above = max(b.above for b in boxes)
         below = max(b.below for b in boxes)
@@ -156,7 +162,7 @@ class Layout:
                                                 element.y + h + box.pad + s.text_px - 1,
                                                 s.text_px - 1, "label"))
             elif "plus" in item:
-                elements.append(PlusElement(frame, x + box.width / 2, axis,
+                elements.append(PlusElement(frame, x + box.width / 2, axis + box.drop,
                                             0.32 * (self.font_px + 2)))
             elif "arrow" in item:
                 x0, x1 = x + 4, x + box.width - 4
@@ -189,6 +195,8 @@ HAIRPIN_ROOM = 24
 
 # Bond lengths between two radicals that bond: room for two half-arrows that meet there.
 RADICAL_GAP = 2.0
+# Bond lengths below the axis for the "+" between them.
+RADICAL_PLUS_DROP = 0.8
 
 
 def arrow_ways(items, arrows, arriving_only=False):
