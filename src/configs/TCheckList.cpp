@@ -4,6 +4,7 @@
 #include "platform/MessageBox.h"
 #include "platform/TextCodec.h"
 #include "platform/TextCompare.h"
+#include "platform/gui/AccessiblePart.h"
 #include "platform/gui/DialogTemplate.h"
 #include "platform/gui/Fonts.h"
 
@@ -172,31 +173,20 @@ namespace {
 
 // A row as a screen reader meets it: a check box, which says that it can be ticked and
 // whether it is (the list rows Qt makes say only "checked", and nothing while unticked).
-class RowAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
+class RowAccessible final : public AccessiblePart<TCheckList>, public QAccessibleActionInterface {
 public:
-    RowAccessible(TCheckList* list, int row) : list(list), row(row) {}
+    RowAccessible(TCheckList* list, int row) : AccessiblePart(list), row(row) {}
 
     bool isValid() const override { return Item() != nullptr; }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return list ? list->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override {
-        return QAccessible::queryAccessibleInterface(list);
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* focusChild() const override { return nullptr; }
     QString text(QAccessible::Text t) const override {
         const TCheckListItem* item = Item();
         return item && t == QAccessible::Name ? DecodeText(item->itemText) : QString();
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
         if (!isValid())
             return {};
-        const QRect shown = list->visualRect(list->model()->index(row, 0));
-        return {list->viewport()->mapToGlobal(shown.topLeft()), shown.size()};
+        const QRect shown = owner->visualRect(owner->model()->index(row, 0));
+        return {owner->viewport()->mapToGlobal(shown.topLeft()), shown.size()};
     }
     QAccessible::Role role() const override { return QAccessible::CheckBox; }
     QAccessible::State state() const override {
@@ -209,10 +199,10 @@ public:
         state.focusable = state.selectable = state.checkable = true;
         state.checked = item->checkState == TCheckListItem::kChecked;
         state.checkStateMixed = item->checkState == TCheckListItem::kIndeterminate;
-        const QModelIndex index = list->model()->index(row, 0);
-        state.focused = list->hasFocus() && list->currentIndex() == index;
-        state.selected = list->selectionModel()->isSelected(index);
-        state.offscreen = !list->viewport()->rect().intersects(list->visualRect(index));
+        const QModelIndex index = owner->model()->index(row, 0);
+        state.focused = owner->hasFocus() && owner->currentIndex() == index;
+        state.selected = owner->selectionModel()->isSelected(index);
+        state.offscreen = !owner->viewport()->rect().intersects(owner->visualRect(index));
         return state;
     }
     void* interface_cast(QAccessible::InterfaceType type) override {
@@ -223,14 +213,13 @@ public:
     QStringList actionNames() const override { return {toggleAction()}; }
     void doAction(const QString& name) override {
         if (name == toggleAction() && isValid())
-            list->ToggleRow(row);
+            owner->ToggleRow(row);
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
-    const TCheckListItem* Item() const { return list ? list->GetItemAtIndex(row) : nullptr; }
+    const TCheckListItem* Item() const { return owner ? owner->GetItemAtIndex(row) : nullptr; }
 
-    QPointer<TCheckList> list;
     int row;
 };
 

@@ -3,6 +3,7 @@
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/TextCodec.h"
+#include "platform/gui/AccessiblePart.h"
 #include "platform/gui/Spoken.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -34,35 +35,22 @@ constexpr const char* kHelpTextProperty = "helpText";
 
 // A heading or a paragraph of the help, as a screen reader walks it: each block of the
 // document with text in it (a heading, a paragraph, a list item, a table cell).
-class BlockAccessible final : public QAccessibleInterface, public QAccessibleTextInterface {
+class BlockAccessible final : public AccessiblePart<QTextBrowser>, public QAccessibleTextInterface {
 public:
-    BlockAccessible(QTextBrowser* browser, int block) : browser(browser), block(block) {}
+    BlockAccessible(QTextBrowser* browser, int block) : AccessiblePart(browser), block(block) {}
 
-    bool isValid() const override { return browser && Block().isValid(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override {
-        return browser ? browser->window()->windowHandle() : nullptr;
-    }
-    QAccessibleInterface* parent() const override {
-        return QAccessible::queryAccessibleInterface(browser);
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* focusChild() const override { return nullptr; }
+    bool isValid() const override { return owner && Block().isValid(); }
     QString text(QAccessible::Text t) const override {
         return t == QAccessible::Name ? Text() : QString();
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
         if (!isValid())
             return {};
-        const QRectF laid = browser->document()->documentLayout()->blockBoundingRect(Block());
-        const QPoint scrolled(browser->horizontalScrollBar()->value(),
-                              browser->verticalScrollBar()->value());
+        const QRectF laid = owner->document()->documentLayout()->blockBoundingRect(Block());
+        const QPoint scrolled(owner->horizontalScrollBar()->value(),
+                              owner->verticalScrollBar()->value());
         const QRect shown = laid.toAlignedRect().translated(-scrolled);
-        return {browser->viewport()->mapToGlobal(shown.topLeft()), shown.size()};
+        return {owner->viewport()->mapToGlobal(shown.topLeft()), shown.size()};
     }
     QAccessible::Role role() const override {
         return Block().blockFormat().headingLevel() > 0 ? QAccessible::Heading
@@ -93,7 +81,7 @@ public:
     int offsetAtPoint(const QPoint&) const override { return -1; }
     void scrollToSubstring(int, int) override {
         if (isValid())
-            browser->ensureCursorVisible();
+            owner->ensureCursorVisible();
     }
     QString attributes(int, int* start, int* end) const override {
         *start = 0;
@@ -103,11 +91,10 @@ public:
 
 private:
     QTextBlock Block() const {
-        return browser ? browser->document()->findBlockByNumber(block) : QTextBlock();
+        return owner ? owner->document()->findBlockByNumber(block) : QTextBlock();
     }
     QString Text() const { return Block().text().simplified(); }
 
-    QPointer<QTextBrowser> browser;
     int block;
 };
 
