@@ -7,8 +7,7 @@
 
 // What a screen reader meets of a part of a widget that is no widget of its own and holds
 // no parts: a row of a list, a block of a text. The part lives no longer than its owner.
-template <class Owner>
-class AccessiblePart : public QAccessibleInterface {
+template <class Owner> class AccessiblePart : public QAccessibleInterface {
 public:
     explicit AccessiblePart(Owner* owner) : owner(owner) {}
 
